@@ -1,0 +1,59 @@
+// The alignment filter: options, removal rules and output writers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace purlex {
+
+// Settings of one run, as the command line leaves them.
+struct Options {
+    float min_master_identity = 0.0f;    // -M=%
+    float max_mutual_identity = 100.0f;  // -R=%
+    float min_relative_length = 0.0f;    // -F=%
+    char format = 'P';                   // -O=P|F|M; any other character writes nothing
+    bool drop_master_gap_columns = false;  // -G
+    bool skip_master = false;              // -1
+    bool list_removed = false;             // -V
+};
+
+// Reads the options from the third argument on. Arguments that do not begin
+// with "-" and unknown letters are ignored; a later option overrides an
+// earlier one. Values start at the fourth character.
+Options parse_options(int argc, const char* const* argv);
+
+// Prints the usage text.
+void print_usage(std::FILE* out);
+
+// The alignment as the filter sees it: rows 1..n of codes, positions 1..l,
+// rows padded with zero codes (see seqio::aln_row_bytes), names 1..n.
+struct Alignment {
+    int n = 0;
+    int l = 0;
+    unsigned char** aln = nullptr;
+    std::vector<std::string> names;
+};
+
+// Identity of two rows, a single-precision percentage: identical residues
+// over positions where both have one, 0 when either count is 0.
+float identity(const unsigned char* a, const unsigned char* b, int l);
+
+// Number of residue-bearing positions of a row.
+int residue_count(const unsigned char* row, int l);
+
+// The keep flags, indexed 1..n, after the removal rules and "-1".
+std::vector<char> select_sequences(const Alignment& a, const Options& o);
+
+// "-V": the removed sequences, "%4d: %s".
+void write_removed(std::FILE* err, const Alignment& a, const std::vector<char>& keep);
+
+// The kept sequences in the chosen format.
+void write_sequences(std::FILE* out, const Alignment& a, const std::vector<char>& keep,
+                     const Options& o);
+
+// The whole program; returns the exit status. Input failures end the
+// process through the reading library's abort routines.
+int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+}  // namespace purlex

@@ -1,0 +1,50 @@
+// Abort routines: one message on the message stream, then exit status 1.
+#include "seqio/abort.h"
+
+#include <cstdarg>
+#include <cstdlib>
+
+namespace seqio {
+
+namespace {
+Program g_program = Program::purlex;
+std::FILE* g_messages = nullptr;
+ExitHandler g_exit_handler = nullptr;
+}  // namespace
+
+void set_program(Program program) { g_program = program; }
+
+std::FILE* message_stream() { return g_messages ? g_messages : stdout; }
+void set_message_stream(std::FILE* stream) { g_messages = stream; }
+
+void set_exit_handler(ExitHandler handler) { g_exit_handler = handler; }
+
+void terminate(int status) {
+    std::fflush(message_stream());
+    if (g_exit_handler) g_exit_handler(status);
+    std::exit(status);
+}
+
+void archivinc(std::FILE* file, int code) {
+    std::fprintf(message_stream(), "\n ** Incomplete file. %d\n\n", code);
+    if (file) std::fclose(file);
+    terminate(1);
+}
+
+void errormem(long long step) {
+    if (g_program == Program::pelmic)
+        std::fprintf(message_stream(), "\n\n** Memory asignation error. Step: %lld.\n\n", step);
+    else
+        std::fprintf(message_stream(), "\n\n** Memory asignation error. Paso %lld.\n\n", step);
+    terminate(1);
+}
+
+void fail(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(message_stream(), format, args);
+    va_end(args);
+    terminate(1);
+}
+
+}  // namespace seqio

@@ -1,0 +1,303 @@
+// Alignment reader: file type and sizes first, residues (and names or
+// annotations) second. Sequence and position numbers are 1-based throughout.
+#include "seqio/aln_reader.h"
+
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "seqio/abort.h"
+#include "seqio/line_reader.h"
+#include "seqio/numbers.h"
+#include "seqio/residue.h"
+
+namespace seqio {
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_position_char(char c) { return c == '-' || c == '.' || is_letter(c); }
+
+int clamp_to_int(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// The text of `l` from `begin` up to `end`, cut at a NUL byte.
+std::string l_text(std::size_t begin, std::size_t end) {
+    if (begin >= end) return std::string();
+    const char* start = l + begin;
+    const void* nul = std::memchr(start, '\0', end - begin);
+    std::size_t n = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - start) : end - begin;
+    return std::string(start, n);
+}
+
+// Reads lines up to one that begins with `prefix` and contains `text`.
+bool find_line(std::FILE* file, const char* prefix, const char* text) {
+    while (leelinea_line(file) == 0)
+        if (l_begins_with(prefix) && l_contains(text)) return true;
+    return false;
+}
+
+void measure_hssp(std::FILE* file, AlnMeasure& m) {
+    while (true) {
+        if (leelinea_line(file) != 0) archivinc(file, 1);
+        if (l_begins_with("SE") && l_contains("SEQLENGTH")) {
+            m.l = l_integer_at(10);
+            m.has_seqlength = true;
+        }
+        if (l_begins_with("NA") && l_contains("NALIGN")) {
+            long long aligned = l_integer_at(10);
+            m.n = aligned < LLONG_MAX ? aligned + 1 : aligned;
+            m.has_nalign = true;
+        }
+        if (l_contains("## PROTEINS")) break;
+    }
+}
+
+// N counts the lines that begin with ">", L the residue characters of the
+// first record. The pieces of an over-long line are one line: a piece that
+// happens to start with ">" does not start a record, and the pieces of a
+// header line are not residues.
+void measure_pir(std::FILE* file, AlnMeasure& m) {
+    long long records = 0;
+    long long first_length = 0;
+    bool in_header = false;
+    while (leelinea(file) == 0) {
+        if (!l_continues_line) {
+            in_header = l[0] == '>';
+            if (in_header) ++records;
+        }
+        if (in_header || records != 1) continue;
+        for (std::size_t i = 0; i < l_length; ++i)
+            if (is_position_char(l[i])) ++first_length;
+    }
+    m.n = records;
+    m.l = first_length;
+}
+
+// HSSP names: the structure identifier for the master, then one per line of
+// the protein list ("    1 : NAME ..."), stored for sequence number + 1.
+void read_hssp_names(std::FILE* file, const AlnMeasure& m, std::vector<std::string>& names) {
+    std::rewind(file);
+    if (find_line(file, "P", "PDBID")) {
+        std::size_t text = l_text_length();
+        std::size_t end = 12;
+        while (end < text && l[end] != ' ') ++end;
+        names[1] = l_text(11, end < text ? end : text);
+    } else {
+        std::rewind(file);
+    }
+    if (!find_line(file, "#", "## PROTEINS")) return;
+    leelinea_line(file);  // column titles
+    while (leelinea_line(file) == 0 && !l_begins_with("#")) {
+        long long k = l_integer_at(0);
+        if (k < 1 || k > m.n - 1) continue;
+        std::size_t text = l_text_length();
+        std::size_t end = 9;
+        while (end < text && l[end] != ' ') ++end;
+        names[static_cast<std::size_t>(k + 1)] = l_text(8, end < text ? end : text);
+    }
+}
+
+void read_hssp_position(long long block_start, int r, const AlnMeasure& m, unsigned char** aln,
+                        AlnAnnotations* annotations) {
+    if (annotations && block_start <= 4) {
+        annotations->pdbnum[r] = clamp_to_int(l_integer_at(7));
+        char chain = l_char(12);
+        annotations->chain[r] = chain ? chain : ' ';
+        annotations->sec_str[r] = secstr3(l_char(17));
+        annotations->acc[r] = clamp_to_int(l_integer_at(35));
+        annotations->var[r] = clamp_to_int(l_integer_at(45));
+    }
+    if (block_start == 1) {
+        // The master column writes half-cystines as lower-case bridge letters.
+        char c = l_char(14);
+        aln[1][r] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? aa_index('C') : aa_index(c));
+    }
+    std::size_t text = l_text_length();
+    for (std::size_t p = 51; p < text; ++p) {
+        long long s = block_start + static_cast<long long>(p - 50);
+        if (s > m.n) break;
+        if (s < 1) continue;
+        aln[s][r] = static_cast<unsigned char>(l[p] == ' ' ? 0 : aa_index(l[p]));
+    }
+}
+
+void read_hssp(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
+               std::vector<std::string>* names) {
+    std::FILE* file = m.file;
+    if (names) read_hssp_names(file, m, *names);
+    std::rewind(file);
+    while (find_line(file, "#", "## ALIGNMENTS")) {
+        long long block_start = l_integer_at(14);
+        leelinea_line(file);  // column titles
+        for (int r = 1; r <= m.l; ++r) {
+            // A chain break ("!" in the master column) is not a position.
+            do {
+                if (leelinea_line(file) != 0) archivinc(file, 2);
+            } while (l_char(14) == '!');
+            read_hssp_position(block_start, r, m, aln, annotations);
+        }
+    }
+}
+
+[[noreturn]] void fail_long_record(std::FILE* file, long long record, const std::string& name,
+                                   long long length, long long first_length) {
+    std::fclose(file);
+    fail("** Error: Record %lld (>%s) has %lld positions, more than the %lld of the first record.\n",
+         record, name.c_str(), length, first_length);
+}
+
+void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* names) {
+    std::FILE* file = m.file;
+    std::rewind(file);
+    long long record = 0;
+    long long position = 0;
+    bool in_header = false;
+    std::string header;
+    auto end_record = [&] {
+        if (record > 0 && position > m.l) fail_long_record(file, record, header, position, m.l);
+    };
+    while (leelinea(file) == 0) {
+        if (!l_continues_line) {
+            in_header = l[0] == '>';
+            if (in_header) {
+                end_record();
+                if (record == m.n) break;  // the file grew since it was measured
+                ++record;
+                position = 0;
+                header.clear();
+            }
+        }
+        if (in_header) {
+            header += l_text(l_continues_line ? 0 : 1, l_text_length());
+            if (names && l_ends_line()) {
+                try {
+                    (*names)[static_cast<std::size_t>(record)] = header;
+                } catch (const std::bad_alloc&) {
+                    errormem(-record - 1000);
+                }
+            }
+            continue;
+        }
+        if (record == 0) continue;
+        unsigned char* row = aln[record];
+        for (std::size_t i = 0; i < l_length; ++i) {
+            char c = l[i];
+            if (!is_position_char(c)) continue;
+            if (++position <= m.l) row[position] = static_cast<unsigned char>(aa_index(c));
+        }
+    }
+    end_record();
+    // A header on the file's last line, without a newline, still names its record.
+    if (names && in_header && record > 0) (*names)[static_cast<std::size_t>(record)] = header;
+}
+
+}  // namespace
+
+const char* aln_type_word(AlnType type) {
+    switch (type) {
+        case AlnType::hssp: return "hssp";
+        case AlnType::pir: return "pir";
+        default: return "-----";
+    }
+}
+
+AlnMeasure read_aln_measure(const char* path) {
+    AlnMeasure m;
+    m.path = path;
+    m.file = std::fopen(path, "r");
+    if (!m.file) fail("** Error: Can't read alignment file: %s\n", path);
+    do {
+        if (leelinea_line(m.file) != 0) archivinc(m.file, -1);
+    } while (l_length < 3);
+    if (l_begins_with("HS") && l_contains("HSSP"))
+        m.type = AlnType::hssp;
+    else if (l_begins_with(">"))
+        m.type = AlnType::pir;
+    std::rewind(m.file);
+    if (m.type == AlnType::hssp) measure_hssp(m.file, m);
+    if (m.type == AlnType::pir) measure_pir(m.file, m);
+    std::rewind(m.file);
+    return m;
+}
+
+int reported_n(const AlnMeasure& m) {
+    return m.n >= 0 && m.n <= kMaxAlnDimension ? static_cast<int>(m.n) : 0;
+}
+
+int reported_l(const AlnMeasure& m) {
+    return m.l >= 0 && m.l <= kMaxAlnDimension ? static_cast<int>(m.l) : 0;
+}
+
+void check_aln_measure(const AlnMeasure& m) {
+    const char* path = m.path.c_str();
+    auto stop = [&](const char* what, long long value) {
+        std::fclose(m.file);
+        fail("** Error: %s %s (%lld): %s\n", "Alignment file with", what, value, path);
+    };
+    if (m.type == AlnType::unknown) {
+        std::fclose(m.file);
+        fail("** Error: Alignment file of unknown type (neither HSSP nor \">\" records): %s\n", path);
+    }
+    if (m.type == AlnType::hssp && !m.has_seqlength) {
+        std::fclose(m.file);
+        fail("** Error: HSSP file without SEQLENGTH line: %s\n", path);
+    }
+    if (m.type == AlnType::hssp && !m.has_nalign) {
+        std::fclose(m.file);
+        fail("** Error: HSSP file without NALIGN line: %s\n", path);
+    }
+    if (m.n < 1 || m.n > kMaxAlnDimension) stop("an invalid number of sequences", m.n);
+    if (m.l < 0 || m.l > kMaxAlnDimension) stop("an invalid length", m.l);
+}
+
+void AlnAnnotations::reset(int l) {
+    std::size_t n = static_cast<std::size_t>(l) + 1;
+    pdbnum.assign(n, 0);
+    chain.assign(n, ' ');
+    acc.assign(n, -1);
+    var.assign(n, -1);
+    sec_str.assign(n, '-');
+}
+
+void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
+              std::vector<std::string>* names) {
+    if (m.type == AlnType::hssp) {
+        read_hssp(m, aln, annotations, names);
+    } else {
+        read_pir(m, aln, names);
+        if (annotations)
+            for (int r = 1; r <= m.l; ++r) {
+                annotations->pdbnum[r] = r;
+                annotations->chain[r] = ' ';
+                annotations->var[r] = -1;
+            }
+    }
+    std::fclose(m.file);
+    m.file = nullptr;
+}
+
+}  // namespace seqio
+
+namespace seqio {
+
+std::size_t aln_row_bytes(int l) {
+    std::size_t bytes = static_cast<std::size_t>(l) + 2;
+    return (bytes + 63) / 64 * 64;
+}
+
+unsigned char** allocate_aln(int n, int l) {
+    unsigned char** aln = new (std::nothrow) unsigned char*[static_cast<std::size_t>(n) + 1]();
+    if (!aln) errormem(-1);
+    std::size_t bytes = aln_row_bytes(l);
+    for (int r = 1; r <= n; ++r) {
+        aln[r] = new (std::nothrow) unsigned char[bytes]();
+        if (!aln[r]) errormem(r);
+    }
+    return aln;
+}
+
+}  // namespace seqio

@@ -1,0 +1,34 @@
+// The two fixed abort routines of the reading library, and where they write.
+#pragma once
+
+#include <cstdio>
+
+namespace seqio {
+
+// Which program links the library: it decides the wording of errormem.
+enum class Program { pelmic, purlex };
+void set_program(Program program);
+
+// Stream for failure messages; standard output unless a caller redirects it.
+std::FILE* message_stream();
+void set_message_stream(std::FILE* stream);
+
+// Every abort ends through this handler. The default flushes and calls
+// std::exit; a test or fuzzing harness may install one that throws instead.
+using ExitHandler = void (*)(int status);
+void set_exit_handler(ExitHandler handler);
+[[noreturn]] void terminate(int status);
+
+// File ended before an expected line: prints "\n ** Incomplete file. <code>\n\n",
+// closes `file` (when not null) and ends the program with status 1.
+[[noreturn]] void archivinc(std::FILE* file, int code);
+
+// Failed allocation number `step`: prints the program's memory message and
+// ends the program with status 1.
+[[noreturn]] void errormem(long long step);
+
+// Prints a failure message (printf format) on the message stream and ends the
+// program with status 1.
+[[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace seqio

@@ -1,0 +1,28 @@
+// Number fields read from a fixed offset of a text, as the file formats define them.
+#pragma once
+
+#include <cstddef>
+
+namespace seqio {
+
+// Decimal integer starting at `text`: leading blanks skipped, optional sign,
+// digits; 0 when no digit follows. Values beyond the range of long long
+// saturate instead of overflowing.
+long long parse_integer(const char* text);
+
+// Decimal floating-point number starting at `text`: leading blanks skipped,
+// optional sign, digits with an optional decimal point and exponent. Parsing
+// stops at the first character that does not fit; no number gives 0. Hex,
+// "inf" and "nan" are not numbers here.
+double parse_decimal(const char* text);
+
+// The same two, read from offset `offset` of the line buffer; an offset
+// beyond the line is an absent field and gives 0.
+long long l_integer_at(std::size_t offset);
+double l_decimal_at(std::size_t offset);
+
+// Rounds to single precision; values beyond its range become infinities
+// (a plain conversion would be undefined).
+float to_single(double value);
+
+}  // namespace seqio

@@ -1,0 +1,80 @@
+// Number fields of the text formats, parsed without reading past the text.
+#include "seqio/numbers.h"
+
+#include <cctype>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "seqio/line_reader.h"
+
+namespace seqio {
+
+namespace {
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+long long parse_integer(const char* text) {
+    const char* p = text;
+    while (is_blank(*p)) ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long value = 0;
+    for (; is_digit(*p); ++p) {
+        int d = *p - '0';
+        if (value > (LLONG_MAX - d) / 10) {
+            value = LLONG_MAX;
+            while (is_digit(*p)) ++p;
+            break;
+        }
+        value = value * 10 + d;
+    }
+    return negative ? -value : value;
+}
+
+double parse_decimal(const char* text) {
+    const char* start = text;
+    while (is_blank(*start)) ++start;
+    const char* p = start;
+    if (*p == '+' || *p == '-') ++p;
+    const char* digits = p;
+    while (is_digit(*p)) ++p;
+    bool any_digit = p != digits;
+    if (*p == '.') {
+        ++p;
+        const char* fraction = p;
+        while (is_digit(*p)) ++p;
+        any_digit = any_digit || p != fraction;
+    }
+    if (!any_digit) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '+' || *q == '-') ++q;
+        if (is_digit(*q)) {
+            while (is_digit(*q)) ++q;
+            p = q;
+        }
+    }
+    // The span holds only the grammar above, so strtod reads exactly it.
+    std::string number(start, p);
+    return std::strtod(number.c_str(), nullptr);
+}
+
+float to_single(double value) {
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+long long l_integer_at(std::size_t offset) {
+    return offset < l_length ? parse_integer(l + offset) : 0;
+}
+
+double l_decimal_at(std::size_t offset) {
+    return offset < l_length ? parse_decimal(l + offset) : 0.0;
+}
+
+}  // namespace seqio

@@ -1,0 +1,8 @@
+>P1;one
+
+MKV-LA
+*
+>P1;two
+
+MKVQLA
+*

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Whole-program golden tests.
+#
+#   run_golden.sh PROGRAM TABLE [CASE ...]
+#
+# TABLE has one row per case: name, expected exit status and the arguments,
+# separated by tabs; lines starting with "#" are comments. Each case runs in
+# its own empty work directory with standard input from /dev/null. Its
+# standard output, standard error and exit status are compared with
+# golden/NAME.stdout, golden/NAME.stderr (a missing file means the stream must
+# stay empty) and the table; every file under golden/NAME.files/ must have
+# been written, byte for byte, in the work directory.
+#
+# The work directory holds links that the arguments name, so that paths in
+# messages are the same on every machine: data/ (the table's data folder),
+# testdata/ (tests/data), examples/ (the repository's examples) and shared/
+# (the real-data folder; cases that name it are skipped when it is absent).
+#
+# A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
+# golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
+# files instead; review the result with git diff.
+set -u
+prog=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+table=$2
+shift 2
+
+table_dir=$(cd "$(dirname "$table")" && pwd)
+golden=$table_dir/golden
+tests_dir=$(cd "$table_dir/.." && pwd)
+repo_dir=$(cd "$tests_dir/.." && pwd)
+shared=${SHARED_DATA:-$repo_dir/../shared/data}
+update=${GOLDEN_UPDATE:-0}
+
+wanted() {
+    [ $# -eq 1 ] && return 0
+    local name=$1 c
+    shift
+    for c in "$@"; do [ "$c" = "$name" ] && return 0; done
+    return 1
+}
+
+# compare EXPECTED ACTUAL: missing EXPECTED stands for an empty file.
+same() {
+    if [ -f "$1" ]; then cmp -s "$1" "$2"; else [ ! -s "$2" ]; fi
+}
+
+failed=0
+ran=0
+skipped=0
+while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
+    case "$name" in ''|'#'*) continue ;; esac
+    wanted "$name" "$@" || continue
+    if [[ " $args" == *' shared/'* ]] && [ ! -d "$shared" ]; then
+        echo "SKIP $name: no real-data folder at $shared"
+        skipped=$((skipped + 1))
+        continue
+    fi
+    ran=$((ran + 1))
+    work=$(mktemp -d)
+    mkdir "$work/run"
+    ln -s "$table_dir/data" "$work/run/data"
+    ln -s "$tests_dir/data" "$work/run/testdata"
+    ln -s "$repo_dir/examples" "$work/run/examples"
+    ln -s "$shared" "$work/run/shared"
+    (
+        cd "$work/run" || exit 99
+        eval "set -- $args"
+        timeout 600 "$prog" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
+        echo $? >"$work/status"
+    )
+    actual_status=$(cat "$work/status")
+    problems=()
+    [ "$actual_status" = "$status" ] || problems+=("exit status $actual_status, expected $status")
+    for stream in stdout stderr; do
+        expected=$golden/$name.$stream
+        if ! same "$expected" "$work/$stream"; then
+            if [ "$update" = 1 ]; then
+                if [ -s "$work/$stream" ]; then cp "$work/$stream" "$expected"; else rm -f "$expected"; fi
+            else
+                cp "$work/$stream" "$expected.new"
+                problems+=("$stream differs: diff -u $expected $expected.new")
+            fi
+        fi
+    done
+    if [ -d "$golden/$name.files" ]; then
+        for expected in "$golden/$name.files"/*; do
+            file=$(basename "$expected")
+            if [ ! -f "$work/run/$file" ]; then
+                problems+=("file $file was not written")
+            elif ! cmp -s "$expected" "$work/run/$file"; then
+                if [ "$update" = 1 ]; then
+                    cp "$work/run/$file" "$expected"
+                else
+                    mkdir -p "$golden/$name.files.new"
+                    cp "$work/run/$file" "$golden/$name.files.new/$file"
+                    problems+=("file $file differs: diff -u $expected $golden/$name.files.new/$file")
+                fi
+            fi
+        done
+    fi
+    if [ ${#problems[@]} -gt 0 ] && [ "$update" != 1 ]; then
+        failed=$((failed + 1))
+        echo "FAIL $name: $prog $args"
+        printf '    %s\n' "${problems[@]}"
+    else
+        echo "ok   $name"
+    fi
+    rm -rf "$work"
+done <"$table"
+
+[ "$failed" -eq 0 ] || exit 1
+if [ "$ran" -eq 0 ] && [ "$skipped" -eq 0 ]; then
+    echo "no case of $table matches: $*"
+    exit 1
+fi
+[ "$ran" -eq 0 ] && [ "$skipped" -gt 0 ] && exit 77
+exit 0

@@ -1,0 +1,7 @@
+>P1;abc
+
+MKV-LA
+*
+>P1;de
+
+MKVQLA*
