@@ -7,7 +7,7 @@
 #include <vector>
 #include <sys/stat.h>
 
-#include "../support/capture.h"
+#include "support/capture.h"
 #include "seqio/aln_reader.h"
 #include "seqio/residue.h"
 
@@ -15,7 +15,7 @@ using test_support::capture;
 
 namespace {
 
-const std::string kAln = SEQIO_TEST_DATA "/aln/";
+const std::string kAln = SUITE_TEST_DATA "/aln/";
 
 struct Row {
     std::string file;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../support/capture.h"
+#include "support/capture.h"
 #include "seqio/line_reader.h"
 #include "seqio/numbers.h"
 

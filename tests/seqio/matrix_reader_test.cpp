@@ -4,7 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "../support/capture.h"
+#include "support/capture.h"
 #include "seqio/matrix_reader.h"
 
 using seqio::aa_index;
@@ -13,7 +13,7 @@ using test_support::TempFile;
 
 namespace {
 
-const std::string kData = SEQIO_TEST_DATA "/matrix/";
+const std::string kData = SUITE_TEST_DATA "/matrix/";
 
 seqio::AaMatrix load(const char* path, std::string* report = nullptr) {
     std::FILE* types = std::tmpfile();
@@ -103,7 +103,7 @@ TEST(RealMatrices, MaxhomBlosumEqualsTheBundledRawBlosum62) {
     std::string path = shared_matrix("Maxhom_Blosum.metric");
     if (path.empty()) GTEST_SKIP() << "real-data folder absent";
     seqio::AaMatrix maxhom = load(path.c_str());
-    seqio::AaMatrix raw = load(SEQIO_TEST_DATA "/../../examples/blosum62.raw");
+    seqio::AaMatrix raw = load(SUITE_EXAMPLES "/blosum62.raw");
     for (int i = 0; i < 21; ++i)
         for (int j = 0; j < 21; ++j) EXPECT_EQ(maxhom.v[i][j], raw.v[i][j]) << i << " " << j;
 }
