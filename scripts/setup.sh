@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
-          r-base-core libopenblas-dev liblapacke-dev)
+          r-base-core liblapack-dev libopenblas-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,8 +8,9 @@
 # its own empty work directory with standard input from /dev/null. Its
 # standard output, standard error and exit status are compared with
 # golden/NAME.stdout, golden/NAME.stderr (a missing file means the stream must
-# stay empty) and the table; every file under golden/NAME.files/ must have
-# been written, byte for byte, in the work directory.
+# stay empty) and the table; the files it writes in its work directory must be
+# exactly those under golden/NAME.files/, byte for byte (so a case that must
+# write no file has no such folder).
 #
 # The work directory holds links that the arguments name, so that paths in
 # messages are the same on every machine: data/ (the table's data folder),
@@ -82,19 +83,28 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
             fi
         fi
     done
-    if [ -d "$golden/$name.files" ]; then
-        for expected in "$golden/$name.files"/*; do
-            file=$(basename "$expected")
-            if [ ! -f "$work/run/$file" ]; then
-                problems+=("file $file was not written")
-            elif ! cmp -s "$expected" "$work/run/$file"; then
-                if [ "$update" = 1 ]; then
-                    cp "$work/run/$file" "$expected"
-                else
-                    mkdir -p "$golden/$name.files.new"
-                    cp "$work/run/$file" "$golden/$name.files.new/$file"
-                    problems+=("file $file differs: diff -u $expected $golden/$name.files.new/$file")
-                fi
+    # Files written in the work directory, besides the links: exactly those
+    # of golden/NAME.files/, byte for byte (none when that folder is absent).
+    written=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name data ! -name testdata \
+              ! -name examples ! -name shared -printf '%f\n' | sort)
+    expected_files=""
+    [ -d "$golden/$name.files" ] && expected_files=$(cd "$golden/$name.files" && ls -A | sort)
+    if [ "$update" = 1 ]; then
+        rm -rf "$golden/$name.files"
+        if [ -n "$written" ]; then
+            mkdir -p "$golden/$name.files"
+            (cd "$work/run" && cp $written "$golden/$name.files/")
+        fi
+    else
+        [ "$written" = "$expected_files" ] ||
+            problems+=("files written: [${written//$'\n'/ }], expected: [${expected_files//$'\n'/ }]")
+        for file in $written; do
+            expected=$golden/$name.files/$file
+            [ -f "$expected" ] || continue
+            if ! cmp -s "$expected" "$work/run/$file"; then
+                mkdir -p "$golden/$name.files.new"
+                cp "$work/run/$file" "$golden/$name.files.new/$file"
+                problems+=("file $file differs: diff -u $expected $golden/$name.files.new/$file")
             fi
         done
     fi

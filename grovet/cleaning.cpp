@@ -1,0 +1,90 @@
+// Alignment cleaning: gappy columns and outliers.
+#include "cleaning.h"
+
+#include <cstddef>
+
+namespace grovet {
+
+namespace {
+
+struct pair_counts {
+    long common = 0;     // columns where neither holds '#'
+    long identical = 0;  // among those, columns with the same residue
+};
+
+pair_counts compare_rows(const std::string& a, const std::string& b) {
+    pair_counts c;
+    const std::size_t n = a.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        bool both = (a[k] != '#') & (b[k] != '#');
+        c.common += both;
+        c.identical += both & (a[k] == b[k]);
+    }
+    return c;
+}
+
+}  // namespace
+
+void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
+                            std::vector<std::string>& labels, int n, int& L, int& removed) {
+    removed = 0;
+    if (n == 0) return;
+    std::vector<char> keep(static_cast<std::size_t>(L));
+    for (int k = 0; k < L; ++k) {
+        int gaps = 0;
+        for (const std::string& row : alignment) gaps += row[k] == '#';
+        keep[k] = !(static_cast<double>(gaps) / n > gap_threshold);
+        removed += !keep[k];
+    }
+    if (removed == 0) return;
+    for (std::string& row : alignment) {
+        std::string kept;
+        kept.reserve(static_cast<std::size_t>(L - removed));
+        for (int k = 0; k < L; ++k)
+            if (keep[k]) kept += row[k];
+        row.swap(kept);
+    }
+    std::vector<std::string> kept_labels;
+    for (int k = 0; k < L; ++k)
+        if (keep[k]) kept_labels.push_back(labels[k]);
+    labels.swap(kept_labels);
+    L -= removed;
+}
+
+// Each pair is compared once and counts for both of its sequences; the
+// identity matrix itself is never needed.
+void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
+                       int& outliers, std::vector<std::string>& names,
+                       std::vector<std::string>& outlier_names) {
+    std::vector<int> below(static_cast<std::size_t>(n), 0);
+    // A sequence's identity with itself is 1; it counts only when the
+    // threshold is above 1, which the command line never allows.
+    if (1.0 < identity_threshold)
+        for (int& b : below) ++b;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            pair_counts c = compare_rows(alignment[i], alignment[j]);
+            if (c.common == 0) continue;
+            if (static_cast<double>(c.identical) / c.common < identity_threshold) {
+                ++below[i];
+                ++below[j];
+            }
+        }
+    alignment_table kept_rows;
+    std::vector<std::string> kept_names;
+    outliers = 0;
+    for (int i = 0; i < n; ++i) {
+        if (below[i] == n - 1) {
+            outlier_names.push_back(names[i]);
+            ++outliers;
+        } else {
+            kept_rows.push_back(std::move(alignment[i]));
+            kept_names.push_back(std::move(names[i]));
+        }
+    }
+    alignment.swap(kept_rows);
+    names.swap(kept_names);
+    n -= outliers;
+}
+
+}  // namespace grovet

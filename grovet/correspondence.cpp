@@ -1,0 +1,197 @@
+// Multiple correspondence analysis. Z has exactly one 1 per row and position,
+// so every product with the standardised table B is a sum over positions:
+// B(i, j) = 1 / sqrt(c_j L) where sequence i has column j, else 0.
+#include "correspondence.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "eigen.h"
+
+namespace grovet {
+
+namespace {
+
+std::size_t cell(const disjunctive_table& t, int i, int k) {
+    return static_cast<std::size_t>(i) * static_cast<std::size_t>(t.L) + static_cast<std::size_t>(k);
+}
+
+// (B B^T)(i, i') = sum over positions where i and i' share a column j of
+// 1 / (c_j L): each column's members pair up within that column only.
+NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
+    const int n = t.n;
+    std::vector<double> g(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(t.J));
+    for (int k = 0; k < t.L; ++k) {
+        for (int i = 0; i < n; ++i) members[t.column_of[cell(t, i, k)]].push_back(i);
+        for (int i = 0; i < n; ++i) {
+            std::vector<int>& group = members[t.column_of[cell(t, i, k)]];
+            if (group.empty()) continue;  // already paired up
+            const double v = 1.0 / (t.counts[t.column_of[cell(t, i, k)]] * t.L);
+            for (int a : group)
+                for (int b : group)
+                    if (b <= a) g[static_cast<std::size_t>(a) * n + b] += v;
+            group.clear();
+        }
+    }
+    NEWMAT::SymmetricMatrix G(n);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b <= a; ++b) G.element(a, b) = g[static_cast<std::size_t>(a) * n + b];
+    return G;
+}
+
+// (B^T B)(j, j') = sum over sequences having both columns of 1 / (L sqrt(c_j c_j')).
+NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
+    const int J = t.J;
+    std::vector<double> g(static_cast<std::size_t>(J) * J, 0.0);
+    std::vector<double> scale(static_cast<std::size_t>(J));
+    for (int j = 0; j < J; ++j) scale[j] = 1.0 / std::sqrt(t.counts[j] * t.L);
+    for (int i = 0; i < t.n; ++i)
+        for (int k = 0; k < t.L; ++k) {
+            int a = t.column_of[cell(t, i, k)];
+            for (int k2 = 0; k2 < t.L; ++k2) {
+                int b = t.column_of[cell(t, i, k2)];
+                if (b <= a) g[static_cast<std::size_t>(a) * J + b] += scale[a] * scale[b];
+            }
+        }
+    NEWMAT::SymmetricMatrix G(J);
+    for (int a = 0; a < J; ++a)
+        for (int b = 0; b <= a; ++b) G.element(a, b) = g[static_cast<std::size_t>(a) * J + b];
+    return G;
+}
+
+}  // namespace
+
+NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t,
+                                                   cross_product_route route) {
+    return route == cross_product_route::sequences ? sequence_cross_product(t) : column_cross_product(t);
+}
+
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
+    eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns);
+}
+
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
+                          cross_product_route route) {
+    const int n = t.n, L = t.L, J = t.J;
+    const bool by_sequences = route == cross_product_route::sequences;
+    NEWMAT::DiagonalMatrix mu;
+    NEWMAT::Matrix vectors;
+    symmetric_eigen(standardised_cross_product(t, route), mu, vectors);
+    const int d = mu.Nrows();
+
+    // Count from the top while sqrt(mu) >= 1/L; a slightly negative
+    // eigenvalue gives NaN and stops the count.
+    const double floor = 1.0 / L;
+    int q = 0;
+    while (q < d && std::sqrt(mu.element(d - 1 - q)) >= floor) ++q;
+    const int m = q > 0 ? q - 1 : 0;  // the top one is the trivial solution
+    const int first = d - q;          // 0-based index of the lowest retained eigenvalue
+    r.m = m;
+    r.retained.ReSize(m);
+    r.adjusted.ReSize(m);
+    const double stretch = (static_cast<double>(L) / (L - 1)) * (static_cast<double>(L) / (L - 1));
+    for (int a = 0; a < m; ++a) {
+        double lambda = mu.element(first + a);
+        r.retained.element(a) = lambda;
+        r.adjusted.element(a) = stretch * (lambda - floor) * (lambda - floor);
+    }
+
+    r.V.ReSize(n, m);
+    if (by_sequences) {
+        for (int a = 0; a < m; ++a)
+            for (int i = 0; i < n; ++i) r.V.element(i, a) = vectors.element(i, first + a);
+    } else {
+        // V = B T diag(1 / sqrt(lambda)), T the retained column eigenvectors.
+        for (int a = 0; a < m; ++a) {
+            double inv = 1.0 / std::sqrt(r.retained.element(a));
+            for (int i = 0; i < n; ++i) {
+                double s = 0;
+                for (int k = 0; k < L; ++k) {
+                    int j = t.column_of[cell(t, i, k)];
+                    s += vectors.element(j, first + a) / std::sqrt(t.counts[j] * L);
+                }
+                r.V.element(i, a) = s * inv;
+            }
+        }
+    }
+
+    // X = sqrt(n) V diag(sqrt(lambda*)).
+    r.X.ReSize(n, m);
+    for (int a = 0; a < m; ++a) {
+        double scale = std::sqrt(static_cast<double>(n)) * std::sqrt(r.adjusted.element(a));
+        for (int i = 0; i < n; ++i) r.X.element(i, a) = r.V.element(i, a) * scale;
+    }
+
+    // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
+    // w_j = 1 / sqrt(c_j / N).
+    r.W.ReSize(J, m);
+    r.W = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < L; ++k) {
+            int j = t.column_of[cell(t, i, k)];
+            double b = 1.0 / std::sqrt(t.counts[j] * L);
+            for (int a = 0; a < m; ++a) r.W.element(j, a) += b * r.V.element(i, a);
+        }
+    for (int j = 0; j < J; ++j) {
+        double w = 1.0 / std::sqrt(t.counts[j] / t.grand_total);
+        for (int a = 0; a < m; ++a)
+            r.W.element(j, a) *= w * (1.0 / std::sqrt(r.retained.element(a))) *
+                                 std::sqrt(r.adjusted.element(a));
+    }
+}
+
+void derive_axis_factors(correspondence_results& r) {
+    const int m = r.m;
+    r.inverse_singular.ReSize(m);
+    r.adjusted_scale.ReSize(m);
+    r.cumulative_shares.ReSize(m);
+    double total = 0;
+    for (int a = m - 1; a >= 0; --a) {
+        r.inverse_singular.element(a) = 1.0 / std::sqrt(r.retained.element(a));
+        r.adjusted_scale.element(a) = std::sqrt(r.adjusted.element(a));
+        total += r.adjusted.element(a);
+    }
+    double inverse_total = 1.0 / total;
+    for (int a = m - 1; a >= 0; --a) {
+        double share = r.adjusted.element(a) * inverse_total;
+        r.cumulative_shares.element(a) = a == m - 1 ? share : share + r.cumulative_shares.element(a + 1);
+    }
+}
+
+namespace {
+
+const char* const kAxisNames[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
+
+void write_axes_header(std::ostream& report, int axes) {
+    report << "Axes";
+    for (int a = 0; a < axes; ++a) report << '\t' << kAxisNames[a];
+    report << "\n";
+}
+
+// Row `row` of `coordinates` on axes 1..axes, read from the last column back.
+void write_axes_row(std::ostream& report, const char* tag, const std::string& name,
+                    const NEWMAT::Matrix& coordinates, int row, int m, int axes) {
+    report << tag << '\t' << name << '\t';
+    for (int a = 0; a < axes; ++a) report << coordinates.element(row, m - 1 - a) << (a + 1 < axes ? "\t" : "\n");
+    if (axes == 0) report << "\n";
+}
+
+}  // namespace
+
+void write_coordinate_listing(std::ostream& report, const correspondence_results& r,
+                              const std::vector<std::string>& names,
+                              const std::vector<std::string>& column_labels) {
+    const int axes = r.m < 10 ? r.m : 10;
+    report << "Sequence_Coordinates: \n";
+    write_axes_header(report, axes);
+    for (int i = 0; i < r.X.Nrows(); ++i) write_axes_row(report, "SeqCoord:", names[i], r.X, i, r.m, axes);
+    report << "\n";
+    report << "Residue_Coordinates: \n";
+    write_axes_header(report, axes);
+    for (int j = 0; j < r.W.Nrows(); ++j)
+        write_axes_row(report, "ResCoord:", column_labels[j], r.W, j, r.m, axes);
+    report << "\n";
+}
+
+}  // namespace grovet

@@ -1,0 +1,56 @@
+// Multiple correspondence analysis of the disjunctive table.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <newmat/newmat.h>
+
+#include "disjunctive_coding.h"
+
+namespace grovet {
+
+// Every per-axis result keeps its axes in ascending order of inertia: the
+// last column (or diagonal entry) is axis 1, the one before it axis 2.
+struct correspondence_results {
+    int m = 0;                               // retained axes
+    NEWMAT::DiagonalMatrix retained;         // lambda_k
+    NEWMAT::DiagonalMatrix adjusted;         // lambda*_k, Benzecri-adjusted
+    NEWMAT::Matrix V;                        // n x m singular vectors
+    NEWMAT::Matrix X;                        // n x m sequence coordinates
+    NEWMAT::Matrix W;                        // J x m residue coordinates
+    // Derived by the driver right after the analysis.
+    NEWMAT::DiagonalMatrix inverse_singular;   // 1 / sqrt(lambda_k)
+    NEWMAT::DiagonalMatrix adjusted_scale;     // sqrt(lambda*_k)
+    NEWMAT::DiagonalMatrix cumulative_shares;  // C_k; C_m is axis 1's share alone
+};
+
+// The analysis: eigen-decomposition of the smaller cross-product of the
+// standardised table, retained axes counted from the top, Benzecri
+// adjustment, coordinates X and W. Needs n >= 2 and L >= 2; m may come out 0.
+void eigen_descomposition(correspondence_results& out, const disjunctive_table& table);
+
+// The two routes of the analysis: the n x n cross-product (taken when
+// n <= J) or the J x J one. Both give the same results up to the sign of each
+// axis; exposed so that the agreement can be checked.
+enum class cross_product_route { sequences, columns };
+void eigen_descomposition(correspondence_results& out, const disjunctive_table& table,
+                          cross_product_route route);
+
+// The inverse singular values, adjusted scale and cumulative shares.
+void derive_axis_factors(correspondence_results& r);
+
+// The verbose "Sequence_Coordinates: " and "Residue_Coordinates: " listings:
+// axes 1 to 10, or as many as exist.
+void write_coordinate_listing(std::ostream& report, const correspondence_results& r,
+                              const std::vector<std::string>& names,
+                              const std::vector<std::string>& column_labels);
+
+// The cross-product of the standardised table B (B(i,j) = Z(i,j) /
+// sqrt(c_j r_i)) on one route, computed from the table's
+// one-column-per-position form. Exposed for the check against dense products.
+NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& table,
+                                                   cross_product_route route);
+
+}  // namespace grovet

@@ -1,0 +1,33 @@
+// Aligned FASTA loader and the shared text splitter.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace grovet {
+
+// Alignment table: n rows of L one-byte codes, each one of the twenty
+// amino-acid letters in upper case or '#' (gap or any non-standard code).
+using alignment_table = std::vector<std::string>;
+
+// True when the line is a header: ">" then anything.
+bool fasta_protein_name(const std::string& line);
+// True when the line is not empty and every character is a letter other
+// than J or O (either case), "*", "-" or ".".
+bool fasta_protein_sequence(const std::string& line);
+
+// Reads `file` into the alignment, the names (header lines without ">") and
+// the position labels "1".."L". Sets exactly one flag on failure: the file
+// cannot be opened, is not an aligned FASTA file (also: no sequence at all,
+// a header without sequence, sequence lines before the first header), or
+// holds records of different lengths. On failure nothing is allocated.
+void loading_fasta_file(const std::string& file, alignment_table& alignment,
+                        std::vector<std::string>& names, std::vector<std::string>& labels, int& n,
+                        int& L, int& format_flag, int& length_flag, int& not_opened_flag);
+
+// Appends every maximal run of characters of `text` without any of the
+// `delimiters` to `tokens`; no empty tokens.
+void Tokenize(const std::string& text, std::vector<std::string>& tokens,
+              const std::string& delimiters);
+
+}  // namespace grovet

@@ -1,0 +1,295 @@
+// grovet's command line. One table row per option: its word, the test of its
+// argument, the bounds, the field it sets and the text shown when it fails.
+#include "options.h"
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include <boost/regex.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "settings.h"
+
+namespace grovet {
+
+namespace {
+
+// Validation patterns, matched against whole words, compiled on first use.
+struct patterns {
+    boost::regex nonvalidsyntax{"^(-)([iogsrcwmvfxkn])([^\\s])(.+)"};
+    boost::regex nonvalidoption{"^(-)([^iogsrcwmvfxkn]*)(.*)"};
+    boost::regex intnumber{"^(\\d)+"};
+    boost::regex doublenumbergreaterthan0andlessthan1{"^(0+)(\\.)(\\d*)([1-9]+)(\\d*)"};
+    boost::regex matchsomecharacterotherthanhyphen{"^[^-](.*)(\\w+)(.*)"};
+};
+
+const patterns& validation_patterns() {
+    static const patterns p;
+    return p;
+}
+
+bool whole_match(const std::string& word, const boost::regex& pattern) {
+    return boost::regex_match(word, pattern);
+}
+
+enum class argument_kind { none, path, integer, fraction };
+
+struct option_row {
+    const char* word;
+    argument_kind kind;
+    double lowest;   // inclusive bounds on the value of an integer argument
+    double highest;
+    const char* requirement;
+    void (*apply)(run_configuration&, const std::string&);
+};
+
+// Integer option values: digits only by the time they get here; values past
+// the range of int saturate instead of wrapping.
+int integer_value(const std::string& word) {
+    long long v = std::strtoll(word.c_str(), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+
+double real_value(const std::string& word) { return std::atof(word.c_str()); }
+
+constexpr double kNoLimit = 1e300;
+
+const option_row kOptions[] = {
+    {"-i", argument_kind::path, 0, 0, " requires an input file",
+     [](run_configuration& c, const std::string& a) { c.infile = a; }},
+    {"-o", argument_kind::path, 0, 0, " requires a file name to write the output",
+     [](run_configuration& c, const std::string& a) { c.outfile = a; }},
+    {"-g", argument_kind::integer, 0, 100, " requires an integer number between 0 and 100",
+     [](run_configuration& c, const std::string& a) { c.gap_fraction = real_value(a) / 100; }},
+    {"-s", argument_kind::integer, 0, 100, " requires an integer number between 0 and 100",
+     [](run_configuration& c, const std::string& a) { c.similarity_fraction = real_value(a) / 100; }},
+    {"-r", argument_kind::integer, 0, 100, " requires an integer number between 0 and 100",
+     [](run_configuration& c, const std::string& a) { c.residue_fraction = real_value(a) / 100; }},
+    {"-c", argument_kind::integer, 0, kNoLimit, " requires an integer number greater or equal to 0",
+     [](run_configuration& c, const std::string& a) { c.average_rank_cutoff = integer_value(a); }},
+    {"-w", argument_kind::fraction, 0, 0,
+     " requires a value greater than 0 and lesser than 1 represented in floating point",
+     [](run_configuration& c, const std::string& a) { c.wilcoxon_cutoff = real_value(a); }},
+    {"-m", argument_kind::integer, 0, kNoLimit, " requires an integer number greater or equal to 0",
+     [](run_configuration& c, const std::string& a) { c.minimum_group_size = real_value(a); }},
+    {"-v", argument_kind::none, 0, 0, "",
+     [](run_configuration& c, const std::string&) { c.verbose = true; }},
+    {"-f", argument_kind::path, 0, 0, " requires a function coding file",
+     [](run_configuration& c, const std::string& a) {
+         c.function_coding_file = a;
+         c.classification = classification_mode::supervised;
+     }},
+    {"-x", argument_kind::integer, 1, kNoLimit, " requires an integer number greater than 0",
+     [](run_configuration& c, const std::string& a) {
+         c.fixed_axes = integer_value(a);
+         c.axes_fixed = true;
+     }},
+    {"-k", argument_kind::integer, 2, kNoLimit, " requires an integer number greater than 1",
+     [](run_configuration& c, const std::string& a) {
+         c.fixed_groups = integer_value(a);
+         c.groups_fixed = true;
+     }},
+    {"-n", argument_kind::integer, 1, kNoLimit, " requires an integer number greater than 0",
+     [](run_configuration& c, const std::string& a) { c.iterations_option = integer_value(a); }},
+};
+
+const option_row* find_option(const std::string& word) {
+    for (const option_row& row : kOptions)
+        if (word == row.word) return &row;
+    return nullptr;
+}
+
+bool argument_valid(const option_row& row, const std::string& arg) {
+    const patterns& p = validation_patterns();
+    switch (row.kind) {
+        case argument_kind::path: return whole_match(arg, p.matchsomecharacterotherthanhyphen);
+        case argument_kind::fraction: return whole_match(arg, p.doublenumbergreaterthan0andlessthan1);
+        case argument_kind::integer: {
+            if (!whole_match(arg, p.intnumber)) return false;
+            double v = real_value(arg);
+            return v >= row.lowest && v <= row.highest;
+        }
+        case argument_kind::none: return true;
+    }
+    return false;
+}
+
+void line(std::ostream& out, const std::string& text) { out << '\t' << text << "\n"; }
+
+const char* kSeeHelp = "Please execute program without arguments to see \"help\" on valid options";
+const char* kNotExecuted = "Program not executed";
+
+// An argument that fails its test; `arg` is null when the option was the last
+// word and had no argument at all.
+void report_bad_argument(std::ostream& out, const option_row& row, const std::string* arg) {
+    if (row.kind == argument_kind::path) {
+        line(out, std::string("Error: Option ") + row.word + row.requirement);
+        line(out, kSeeHelp);
+    } else {
+        if (arg) line(out, *arg + " is not a valid argument for option " + row.word);
+        line(out, std::string("Option ") + row.word + row.requirement);
+    }
+    line(out, kNotExecuted);
+}
+
+void report_missing(std::ostream& out, const char* what, const char* example) {
+    line(out, std::string("Error: No ") + what + " provided");
+    line(out, std::string("Please indicate an ") + what + " using \"" + example + "\"");
+    line(out, "Execute program without arguments to see \"help\" on required arguments");
+    line(out, kNotExecuted);
+}
+
+// The folder of the running executable, with a trailing "/".
+std::string executable_folder() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "./";
+    std::string p(path, static_cast<std::size_t>(n));
+    return p.substr(0, p.rfind('/') + 1);
+}
+
+}  // namespace
+
+run_configuration default_configuration() {
+    run_configuration c;
+    c.tmp_directory = kTmpDirectory;
+    c.exec_directory = kExecDirectory;
+    if (c.exec_directory.empty()) c.exec_directory = executable_folder() + "../share/grovet/";
+    c.order = kOrder;
+    c.server_mode = std::string(kParameterListForBranvikServer) == "YES";
+    return c;
+}
+
+void start_server_mode(run_configuration& config) {
+    if (!config.server_mode) return;
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    long number = 2000000 + static_cast<long>(std::rand() % 18000001);
+    config.tmp_directory += "GROVET" + std::to_string(number) + "/";
+    mkdir(config.tmp_directory.c_str(), 0777);
+}
+
+parse_status parse_command_line(int argc, const char* const* argv, run_configuration& config,
+                                std::ostream& out) {
+    if (argc < 3) {
+        print_usage(out);
+        return parse_status::usage;
+    }
+    const patterns& p = validation_patterns();
+    bool have_infile = false, have_outfile = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (const option_row* row = find_option(word)) {
+            if (row->kind == argument_kind::none) {
+                row->apply(config, "");
+                continue;
+            }
+            if (i + 1 >= argc) {
+                report_bad_argument(out, *row, nullptr);
+                return parse_status::error;
+            }
+            // The argument is examined again in its own turn; being valid, it
+            // never begins with a hyphen and is passed over there.
+            std::string arg = argv[i + 1];
+            if (!argument_valid(*row, arg)) {
+                report_bad_argument(out, *row, &arg);
+                return parse_status::error;
+            }
+            row->apply(config, arg);
+            have_infile = have_infile || word == "-i";
+            have_outfile = have_outfile || word == "-o";
+        } else if (whole_match(word, p.nonvalidsyntax)) {
+            line(out, word + " is not a valid syntax");
+            line(out, "Please separate with a white space the options from their arguments (e.g. -i dir/infile -g 20)");
+            line(out, kNotExecuted);
+            return parse_status::error;
+        } else if (whole_match(word, p.nonvalidoption)) {
+            line(out, word + " is not a valid option");
+            line(out, kSeeHelp);
+            line(out, kNotExecuted);
+            return parse_status::error;
+        }
+    }
+    if (!have_infile) {
+        report_missing(out, "infile", "-i dir/infile");
+        return parse_status::error;
+    }
+    if (!have_outfile) {
+        report_missing(out, "outfile", "-o dir/outfile");
+        return parse_status::error;
+    }
+    return parse_status::ok;
+}
+
+void print_usage(std::ostream& out) {
+    out << "\n"
+           "   Required arguments: \n"
+           "\n"
+           "     -i   infile                   Multiple Sequence Alignment in fasta format\n"
+           "     -o   outfile                  Text file where program output will be printed\n"
+           "\n"
+           "   Optional arguments regarding the analysis variants\n"
+           "\n"
+           "     -f   Function coding file     Text file where a binary matrix codes for a super-\n"
+           "                                     vised classification.\n"
+           "                                     Default value is unsupervised\n"
+           "\n"
+           "   Optional arguments regarding the processing of the Multiple sequence alignment: \n"
+           "\n"
+           "     -g   % of gaps                Columns with a number of gaps greater than this\n"
+           "                                     value are considered gappy columns and disregarded\n"
+           "                                     from the analysis\n"
+           "                                     Default value is 10\n"
+           "\n"
+           "     -s   % of similarity          Sequences with a similarity to anyother less than\n"
+           "          (for outliers)             this value are considered outliers and disregarded\n"
+           "                                     from the analysis\n"
+           "                                     Default value is 40\n"
+           "\n"
+           "   Optional arguments regarding the prediction of Specificity Determining Positions: \n"
+           "\n"
+           "     -r   % of residues            Percentage of residues within those attributed \n"
+           "                                     to each sequence cluster (or its combinations)\n"
+           "                                     that is considered when predicting SDPs\n"
+           "                                     Default value is 10\n"
+           "\n"
+           "     -c   Average rank cut-off     Maximum average rank for a position being\n"
+           "                                     considered as Specificity Determining (SDP)\n"
+           "                                     Default value is 10\n"
+           "\n"
+           "     -m   Minimum group size       Groups with a number of sequences less than this\n"
+           "                                     value are disregarded when predinting SDPs\n"
+           "                                     (but not in clustering output)\n"
+           "                                     Default value is 3\n"
+           "\n"
+           "   Optional arguments regarding the unsupervised k-means clustering process: \n"
+           "\n"
+           "     -k   Fixed number of groups   Integer value representing a fixed number of groups\n"
+           "                                     upon which the k-means clustering will be performed\n"
+           "\n"
+           "     -n   Number of iterationsps   Integer value representing the number of times the\n"
+           "          in k-means algorithm       Expectation-Maximization algorithm performing\n"
+           "                                     k-means clustering should be run\n"
+           "                                     Default value is (number_of_sequences*10) with a minimum of 500\n"
+           "\n"
+           "   Optional arguments regarding the selection of the number of axes: \n"
+           "\n"
+           "     -w   Wilcoxon cut-off         The last axis fulfiling the chosen cut-off will\n"
+           "                                     be selected\n"
+           "                                     Default value is 0.01\n"
+           "\n"
+           "     -x   Fixed number of axes     Integer value representing a fixed number of axes \n"
+           "                                     upon which the analysis will be performed.\n"
+           "                                     In such a case no selection of the number of \n"
+           "                                     informative axes (nor Wilcoxon test) will be done\n"
+           "\n"
+           "   Other optional arguments: \n"
+           "\n"
+           "     -v   (Verbose)                Prints all additional outputs\n"
+           "\n"
+           "\n";
+}
+
+}  // namespace grovet

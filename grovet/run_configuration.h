@@ -1,0 +1,44 @@
+// The settings of one grovet run: command line, build-time settings and the
+// fixed analysis settings, read by every phase from this one place.
+#pragma once
+
+#include <string>
+
+namespace grovet {
+
+enum class classification_mode { unsupervised, supervised };
+
+struct run_configuration {
+    // From the command line.
+    std::string infile;                 // -i
+    std::string outfile;                // -o
+    std::string function_coding_file;   // -f
+    classification_mode classification = classification_mode::unsupervised;
+    double gap_fraction = 0.1;          // -g, percent / 100
+    double similarity_fraction = 0.4;   // -s, percent / 100
+    double residue_fraction = 0.1;      // -r, percent / 100
+    int average_rank_cutoff = 10;       // -c
+    double minimum_group_size = 3;      // -m
+    double wilcoxon_cutoff = 0.01;      // -w
+    bool axes_fixed = false;            // -x
+    int fixed_axes = 0;
+    bool groups_fixed = false;          // -k
+    int fixed_groups = 0;
+    int iterations_option = 0;          // -n; 0 when not given
+    bool verbose = false;               // -v
+
+    // Build-time settings; tmp_directory is extended in server mode.
+    std::string tmp_directory;
+    std::string exec_directory;
+    std::string order;
+    bool server_mode = false;
+
+    // Fixed analysis settings.
+    int conserved_identity = 90;
+    std::string clustering_index_name = "CH_Index";
+    int kmeans_repeats = 5;
+    double minimum_found_fraction = 0.05;
+    int wilcoxon_axes = 10;
+};
+
+}  // namespace grovet

@@ -1,0 +1,83 @@
+// Gappy columns and outliers.
+#include <gtest/gtest.h>
+
+#include "cleaning.h"
+
+namespace {
+
+std::vector<std::string> labels_of(int l) {
+    std::vector<std::string> labels;
+    for (int k = 1; k <= l; ++k) labels.push_back(std::to_string(k));
+    return labels;
+}
+
+TEST(GappyColumns, ExactlyTheThresholdStays) {
+    // Ten sequences; column 2 has one gap (0.1, kept), column 3 two (removed).
+    grovet::alignment_table a(10, "AAA");
+    a[0][1] = '#';
+    a[0][2] = '#';
+    a[1][2] = '#';
+    auto labels = labels_of(3);
+    int l = 3, removed = 0;
+    grovet::removing_gappy_columns(a, 0.1, labels, 10, l, removed);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(l, 2);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(a[0], "A#");
+}
+
+TEST(GappyColumns, NoSequenceRemovesNothing) {
+    grovet::alignment_table a;
+    auto labels = labels_of(3);
+    int l = 3, removed = 0;
+    grovet::removing_gappy_columns(a, 0.1, labels, 0, l, removed);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(l, 3);
+}
+
+struct OutlierRun {
+    std::vector<std::string> kept;
+    std::vector<std::string> outliers;
+};
+
+OutlierRun outliers_of(std::vector<std::string> rows, double threshold) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) names.push_back("s" + std::to_string(i + 1));
+    int n = static_cast<int>(rows.size()), count = 0;
+    OutlierRun r;
+    grovet::removing_outliers(rows, threshold, n, static_cast<int>(rows[0].size()), count, names,
+                              r.outliers);
+    EXPECT_EQ(count, static_cast<int>(r.outliers.size()));
+    EXPECT_EQ(n, static_cast<int>(names.size()));
+    r.kept = names;
+    return r;
+}
+
+TEST(Outliers, BelowTheThresholdWithEveryOtherSequence) {
+    // s1, s2 90 % identical; s3 30 % identical to both.
+    std::vector<std::string> rows{"AAAAAAAAAA", "AAAAAAAAAC", "AAAVVVVVVV"};
+    auto r = outliers_of(rows, 0.4);
+    EXPECT_EQ(r.outliers, (std::vector<std::string>{"s3"}));
+    EXPECT_EQ(r.kept, (std::vector<std::string>{"s1", "s2"}));
+    // 45 % like s1 (not below) and 0 % like s2: nothing removed.
+    std::string first(20, 'A'), second = std::string(9, '#') + std::string(9, 'A') + "CC",
+                third = std::string(9, 'A') + std::string(11, 'V');
+    EXPECT_TRUE(outliers_of({first, second, third}, 0.4).outliers.empty());
+}
+
+TEST(Outliers, PairsWithoutCommonColumnsNeverCountAsBelow) {
+    // s3 shares no residue-bearing column with s1, and is 0 % like s2.
+    auto r = outliers_of({"AA##", "AAVV", "##CC"}, 0.4);
+    EXPECT_TRUE(r.outliers.empty());
+}
+
+TEST(Outliers, ThresholdsAtTheEnds) {
+    std::vector<std::string> rows{"ACDE", "ACDF", "VVVV", "ACDE"};
+    EXPECT_TRUE(outliers_of(rows, 0.0).outliers.empty());
+    // At 100 % only sequences identical to some other one stay.
+    EXPECT_EQ(outliers_of(rows, 1.0).outliers, (std::vector<std::string>{"s2", "s3"}));
+    // A lone sequence is its own outlier.
+    EXPECT_EQ(outliers_of({"ACDE"}, 0.4).outliers, (std::vector<std::string>{"s1"}));
+}
+
+}  // namespace
