@@ -1,0 +1,319 @@
+// pelmic driver: the phases in their fixed order, the storage they share and
+// the result lines. Sequence, position, pair and permutation indices are
+// 1-based; per-position arrays have l + 1 entries.
+#include "pelmic.h"
+
+#include <cmath>
+#include <new>
+#include <sys/stat.h>
+
+#include "correlation.h"
+#include "entropy.h"
+#include "memory.h"
+#include "options.h"
+#include "permutations.h"
+#include "seqio/abort.h"
+#include "seqio/aln_reader.h"
+#include "seqio/matrix_reader.h"
+#include "seqio/residue.h"
+#include "similarity.h"
+
+namespace pelmic {
+
+namespace {
+
+// Allocation steps reported by errormem.
+constexpr long long kPositionArraysStep = -2;
+constexpr long long kPositionTablesStep = 1000;
+constexpr long long kColumnsStep = 2000;
+constexpr long long kGapPercentagesStep = 500;
+constexpr long long kIdentityTableStep = 3200;
+constexpr long long kProteinPairsStep = 3000;
+constexpr long long kPermutationTableStep = 5000;
+constexpr long long kPermutationPoolStep = -5000;
+constexpr long long kRealScoresStep = 6000;
+constexpr long long kPositionBackgroundStep = 7000;
+constexpr long long kGlobalBackgroundStep = 9000;
+
+// Everything the phases share; allocated once, never freed before exit.
+struct Run {
+    Settings settings;
+    seqio::AaMatrix matrix;
+    int n = 0;
+    int l = 0;
+    long long pairs = 0;
+    unsigned char** aln = nullptr;
+    Columns cols;
+    seqio::AlnAnnotations annotations;
+    float* entrop = nullptr;
+    float* gap_pct = nullptr;
+    PairTable* tables = nullptr;  // per position with shuffles (rank), else one
+    float** identities = nullptr;
+    float* sim_sum = nullptr;
+    int* sim_shared = nullptr;
+    float* idelin = nullptr;   // sorting work, then the permuted pair vector
+    float* idelino = nullptr;  // protein similarities in pair order
+    float* idenrank = nullptr;
+    int** sufix = nullptr;
+    int* pool = nullptr;
+    long long* row_base = nullptr;
+    float* icorr = nullptr;
+    float** position_bg = nullptr;  // [p][t - 1]
+    float* global_bg = nullptr;
+    long long n_global = 0;
+};
+
+void check_matrix(const seqio::AaMatrix& m, const char* path) {
+    for (const auto& row : m.v)
+        for (float v : row)
+            if (!std::isfinite(v))
+                seqio::fail("** Error: Matrix file %s has a value beyond the single-precision range.\n", path);
+}
+
+// An HSSP file states its sizes; every position and every aligned sequence
+// takes at least one byte of a real file, so larger claims come from a
+// damaged file and would only make the run ask for absurd storage.
+void check_hssp_claims(const seqio::AlnMeasure& m) {
+    if (m.type != seqio::AlnType::hssp) return;
+    struct stat st;
+    if (fstat(fileno(m.file), &st) != 0) return;
+    long long bytes = static_cast<long long>(st.st_size);
+    const char* what = nullptr;
+    long long value = 0;
+    if (m.l > bytes) {
+        what = "SEQLENGTH";
+        value = m.l;
+    } else if (m.n - 1 > bytes) {
+        what = "NALIGN";
+        value = m.n - 1;
+    }
+    if (!what) return;
+    std::fclose(m.file);
+    seqio::fail("** Error: HSSP file with a %s (%lld) larger than the file (%lld bytes): %s\n", what,
+                value, bytes, m.path.c_str());
+}
+
+void allocate_storage(Run& r) {
+    const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
+    const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
+    r.aln = take_alignment(r.n, r.l);
+    book_storage(l1, 3 * sizeof(int) + 2, kPositionArraysStep);
+    try {
+        r.annotations.reset(r.l);
+    } catch (const std::bad_alloc&) {
+        seqio::errormem(kPositionArraysStep);
+    }
+    r.entrop = take<float>(l1, kPositionArraysStep);
+    // Position similarities are kept as one table of ranks per position, and
+    // only where the random scores need them again.
+    bool table_per_position = r.settings.rank && r.settings.shuffles > 0;
+    r.tables = take<PairTable>(table_per_position ? l1 : 1, kPositionTablesStep);
+    r.cols.n = r.n;
+    r.cols.l = r.l;
+    r.cols.codes = take<unsigned char>(static_cast<std::size_t>(r.l) * n1, kColumnsStep);
+    r.gap_pct = take<float>(l1, kGapPercentagesStep);
+    r.identities = take<float*>(n1, kIdentityTableStep);
+    r.sim_sum = take<float>(n1, kIdentityTableStep);
+    r.sim_shared = take<int>(n1, kIdentityTableStep);
+    float* rows = take<float>(static_cast<std::size_t>(r.n) * n1, kIdentityTableStep + 1);
+    r.identities[0] = nullptr;
+    for (int i = 1; i <= r.n; ++i) r.identities[i] = rows + static_cast<std::size_t>(i - 1) * n1;
+    const std::size_t pair_entries = static_cast<std::size_t>(r.pairs) + 5;
+    r.idelin = take<float>(pair_entries, kProteinPairsStep);
+    r.idelino = take<float>(pair_entries, kProteinPairsStep);
+    r.idenrank = take<float>(pair_entries, kProteinPairsStep);
+}
+
+void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
+    const int count = r.settings.shuffles;
+    if (count == 0) {
+        std::fprintf(err, "\rNo background distribution. Raw scores.\n");
+        return;
+    }
+    if (setsrand() < 0) seqio::fail("** Couldn't set seed for RND using 'date'.\n");
+    std::fprintf(err, "\rBackground distribution with %d random alns.\n", count);
+    const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
+    const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
+    r.sufix = take<int*>(static_cast<std::size_t>(count) + 1, kPermutationTableStep);
+    r.pool = take<int>(n1, kPermutationPoolStep);
+    r.row_base = take<long long>(n1, kPermutationPoolStep);
+    for (int t = 1; t <= count; ++t) {
+        r.sufix[t] = take<int>(n1, kPermutationTableStep + t);
+        std::fprintf(err, "\rVector: %d%37s", t, "");
+        draw_permutation(r.n, r.pool, r.sufix[t]);
+    }
+    if (r.settings.list_permutations) list_permutations(out, count, r.n, r.sufix);
+    r.icorr = take<float>(l1, kRealScoresStep);
+    r.position_bg = take<float*>(l1, kPositionBackgroundStep);
+    for (int p = 1; p <= r.l; ++p)
+        r.position_bg[p] = take<float>(static_cast<std::size_t>(count) + 3, kPositionBackgroundStep + p);
+    r.global_bg = take<float>(static_cast<std::size_t>(count) * static_cast<std::size_t>(r.l) + 10,
+                              kGlobalBackgroundStep);
+}
+
+void read_alignment(Run& r, seqio::AlnMeasure& m, std::FILE* err) {
+    std::fprintf(err, "\rReading aln...");
+    seqio::read_aln(m, r.aln, &r.annotations, nullptr);
+    fill_columns(r.aln, r.cols);
+}
+
+void derive_similarities(Run& r, std::FILE* err) {
+    for (int p = 1; p <= r.l; ++p) r.gap_pct[p] = gap_percentage(r.cols.column(p), r.n);
+    protein_similarity(r.aln, r.cols, r.matrix.v, r.identities, r.sim_sum, r.sim_shared, err);
+    int i = 0, j = 0;
+    if (find_non_finite(r.n, r.identities, i, j))
+        seqio::fail("** Error: The similarity of sequences %d and %d is beyond the single-precision "
+                    "range: the matrix values are too large.\n", i, j);
+}
+
+void compute_entropies(Run& r, std::FILE* err) {
+    for (int p = 1; p <= r.l; ++p) {
+        if (!r.settings.entropy) {
+            r.entrop[p] = kNoEntropy;
+            continue;
+        }
+        std::fprintf(err, "\rEntropy pos: %d/%d    ", p, r.l);
+        r.entrop[p] = calc_entrop(r.cols.column(p), r.n);
+    }
+}
+
+void import_similarities(Run& r, std::FILE* out, std::FILE* err) {
+    if (!r.settings.uses_external()) return;
+    const char* path = r.settings.external_path.c_str();
+    int status = read_sim_mat(path, r.n, r.identities, out);
+    if (status != 0) seqio::fail("** Error %d importing external protein matrix '%s'.\n", status, path);
+    std::fprintf(err, "\rExternal protein 'similarity' matrix imported.%21s\n", "");
+}
+
+void rank_similarities(Run& r, std::FILE* out, std::FILE* err) {
+    pair_vector(r.n, r.identities, r.idelino);
+    if (r.settings.list_alignment) list_alignment(out, r.n, r.l, r.aln);
+    std::fprintf(err, "\rSorting/Ranking protein sim. matrix...%10s", "");
+    if (r.settings.rank) rank_descending(r.idelino, r.pairs, r.idenrank, r.idelin);
+    std::fprintf(err, "\r");
+}
+
+// The protein side of the correlation: ranks, or values with "-N".
+const float* protein_side(const Run& r) { return r.settings.rank ? r.idenrank : r.idelino; }
+
+void print_result(std::FILE* out, const Run& r, int p, float score, const Significance* s) {
+    const seqio::AlnAnnotations& a = r.annotations;
+    std::fprintf(out, "%4d %4c %4d %c   %3d  %6.3f   %c %3d  xx %9.4f ", p,
+                 seqio::aa_indexback(r.aln[1][p]), a.pdbnum[p], a.chain[p], a.acc[p], r.entrop[p],
+                 a.sec_str[p], a.var[p], score);
+    if (s)
+        std::fprintf(out, "%s %s %s %s\n", s->z_pos.c_str(), s->p_pos.c_str(), s->z_glob.c_str(),
+                     s->p_glob.c_str());
+    else
+        std::fputc('\n', out);
+}
+
+void real_scores(Run& r, std::FILE* out, std::FILE* err) {
+    const bool shuffled = r.settings.shuffles > 0;
+    const float* y = protein_side(r);
+    for (int p = 1; p <= r.l; ++p) {
+        if (!is_scored(r.gap_pct[p])) continue;
+        std::fprintf(err, "> Raw scores. pos: %d/%d%31s\r", p, r.l, "");
+        const unsigned char* col = r.cols.column(p);
+        const PairValues* x = &r.matrix.v;
+        if (r.settings.rank) {
+            PairTable& table = r.tables[shuffled ? p : 0];
+            position_ranks(col, r.n, r.matrix.v, table);
+            x = &table.v;
+        }
+        float score = correlation(col, r.n, *x, y);
+        if (shuffled)
+            r.icorr[p] = score;
+        else
+            print_result(out, r, p, score, nullptr);
+    }
+}
+
+// Random scores in permutation order, then position order: a position's
+// ranks (or the matrix, with "-N") were fixed by the real scores, and the
+// permuted protein side is a rearrangement of the real one.
+void random_scores(Run& r, std::FILE* err) {
+    const int count = r.settings.shuffles;
+    const float* y = protein_side(r);
+    float* permuted = r.idelin;
+    pair_row_bases(r.n, r.row_base);
+    for (int t = 1; t <= count; ++t) {
+        long long filled = permute_pairs(r.n, r.sufix[t], r.row_base, y, permuted);
+        for (int p = 1; p <= r.l; ++p) {
+            std::fprintf(err, "> Scores for random alns... Pos:%4d/%d  Rnd. aln:%4d/%d%7s\r", p, r.l, t,
+                         count, "");
+            if (!is_scored(r.gap_pct[p])) continue;
+            if (filled != r.pairs)
+                seqio::fail("** Internal error 1.1 %lld %lld %d %d\n", filled, r.pairs, p, t);
+            float real = r.icorr[p];
+            if (real < -1.0f) {
+                r.position_bg[p][t - 1] = real;
+                continue;
+            }
+            const PairValues& x = r.settings.rank ? r.tables[p].v : r.matrix.v;
+            float score = correlation(r.cols.column(p), r.n, x, permuted);
+            r.position_bg[p][t - 1] = score;
+            r.global_bg[r.n_global++] = score;
+        }
+    }
+}
+
+void report_significance(const Run& r, std::FILE* out) {
+    for (int p = 1; p <= r.l; ++p) {
+        if (!is_scored(r.gap_pct[p])) continue;
+        Significance s = significance(r.icorr[p], r.position_bg[p], r.settings.shuffles, r.global_bg,
+                                      r.n_global);
+        print_result(out, r, p, r.icorr[p], &s);
+    }
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    if (argc < 3) {
+        print_usage(out);
+        return 1;
+    }
+    seqio::set_program(seqio::Program::pelmic);
+    seqio::set_message_stream(out);
+    std::fprintf(err, "Pelmic-Corvane v. %s\n", kVersion);
+
+    Run r;
+    r.settings = parse_options(argc, argv);
+    r.matrix = seqio::read_aa_mat(argv[2], err);
+    check_matrix(r.matrix, argv[2]);
+
+    seqio::AlnMeasure m = seqio::read_aln_measure(argv[1]);
+    std::fprintf(err, "ALIGNMENT. File type: %s; %d prots. X %d len.\n", seqio::aln_type_word(m.type),
+                 seqio::reported_n(m), seqio::reported_l(m));
+    seqio::check_aln_measure(m);
+    check_hssp_claims(m);
+    r.n = static_cast<int>(m.n);
+    r.l = static_cast<int>(m.l);
+    r.pairs = pair_count(r.n);
+
+    std::fprintf(err, "Mem...");
+    allocate_storage(r);
+    prepare_shuffles(r, out, err);
+    if (r.settings.rank)
+        std::fprintf(err, "\rRaw score: Spearman's non-parametric rank correlation.\n");
+    else
+        std::fprintf(err, "\rRaw score: Pearson's linear correlation.\n");
+
+    read_alignment(r, m, err);
+    derive_similarities(r, err);
+    if (r.settings.list_similarities) list_similarities(out, r.n, r.identities);
+    if (r.settings.list_two_class) list_two_class(out, r.n);
+    compute_entropies(r, err);
+    import_similarities(r, out, err);
+    rank_similarities(r, out, err);
+    real_scores(r, out, err);
+    if (r.settings.shuffles > 0) {
+        random_scores(r, err);
+        report_significance(r, out);
+    }
+    std::fprintf(err, "Done.%99s\n", "");
+    return 0;
+}
+
+}  // namespace pelmic

@@ -1,0 +1,40 @@
+// Command line of pelmic: run settings, option parsing and the usage text.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace pelmic {
+
+constexpr const char* kVersion = "3.4";
+
+// The external-similarity path that means "none"; any path containing six
+// dashes in a row is taken the same way.
+constexpr const char* kNoExternalPath = "-------";
+
+// Settings of one run, fixed once the command line has been read.
+struct Settings {
+    bool rank = true;     // "-N" switches to linear correlation
+    bool entropy = true;  // "-E" skips it; every position then reads -1
+    int shuffles = 0;     // "-S=n": random alignments for the significance columns
+    std::string external_path = kNoExternalPath;  // "-M=file"
+    bool list_similarities = false;  // "-1"
+    bool list_two_class = false;     // "-2"
+    bool list_permutations = false;  // "-3"
+    bool list_alignment = false;     // "-5"
+
+    bool uses_external() const;
+};
+
+// Reads the options from the third argument on, each by its second
+// character; the value of a valued option starts at its fourth character.
+// Arguments not starting with "-" and unknown letters are ignored; a later
+// option overrides an earlier one. A negative (or larger than int) "-S" count
+// prints "** Invalid 'nsuffl' (n)" on the message stream and ends the program
+// with status 1.
+Settings parse_options(int argc, const char* const* argv);
+
+// The usage text, printed when fewer than two arguments are given.
+void print_usage(std::FILE* out);
+
+}  // namespace pelmic
