@@ -1,0 +1,46 @@
+// Storage booking: blocks that cannot fit end with their errormem step.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "memory.h"
+#include "support/capture.h"
+
+TEST(Storage, BlocksBeyondTheMachineEndWithTheirStep) {
+    seqio::set_program(seqio::Program::pelmic);
+    struct Case {
+        std::size_t count, size;
+        long long step;
+    };
+    const Case cases[] = {
+        {SIZE_MAX / 2, 4, 3000},               // the byte count would overflow
+        {SIZE_MAX / 8, 8, 3201},               // more than any machine
+        {pelmic::memory_limit() + 1, 1, 500},  // one byte too many
+    };
+    for (const Case& c : cases) {
+        std::size_t before = pelmic::booked_storage();
+        test_support::Outcome o = test_support::capture([&] { pelmic::book_storage(c.count, c.size, c.step); });
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.messages, "\n\n** Memory asignation error. Step: " + std::to_string(c.step) + ".\n\n");
+        EXPECT_EQ(pelmic::booked_storage(), before);
+    }
+}
+
+TEST(Storage, TakenBlocksAreBooked) {
+    std::size_t before = pelmic::booked_storage();
+    float* f = pelmic::take<float>(1000, 1);
+    int* z = pelmic::take_zeroed<int>(10, 2);
+    EXPECT_EQ(pelmic::booked_storage(), before + 1000 * sizeof(float) + 10 * sizeof(int));
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(z[k], 0);
+    delete[] f;
+    delete[] z;
+}
+
+TEST(Storage, AlignmentRowsThatDoNotFitNameTheFirstOne) {
+    seqio::set_program(seqio::Program::pelmic);
+    // Rows of a billion positions: the limit decides how many fit.
+    const int l = 1000000000;
+    test_support::Outcome o = test_support::capture([&] { pelmic::take_alignment(2000000, l); });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.messages.rfind("\n\n** Memory asignation error. Step: ", 0), 0u) << o.messages;
+}
