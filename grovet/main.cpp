@@ -2,9 +2,10 @@
 #include <iostream>
 
 #include "driver.h"
+#include "settings.h"
 
 int main(int argc, char** argv) {
-    int status = grovet::run(argc, argv, std::cout);
+    int status = grovet::run(argc, argv, std::cout, grovet::compiled_settings());
     std::cout.flush();
     return status;
 }

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "settings.h"
 
 namespace grovet {
 
@@ -153,13 +152,13 @@ std::string executable_folder() {
 
 }  // namespace
 
-run_configuration default_configuration() {
+run_configuration default_configuration(const build_settings& settings) {
     run_configuration c;
-    c.tmp_directory = kTmpDirectory;
-    c.exec_directory = kExecDirectory;
+    c.tmp_directory = settings.tmp_directory;
+    c.exec_directory = settings.exec_directory;
     if (c.exec_directory.empty()) c.exec_directory = executable_folder() + "../share/grovet/";
-    c.order = kOrder;
-    c.server_mode = std::string(kParameterListForBranvikServer) == "YES";
+    c.order = settings.order;
+    c.server_mode = std::string(settings.parameter_list_for_Branvik_Server) == "YES";
     return c;
 }
 

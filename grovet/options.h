@@ -8,7 +8,7 @@
 namespace grovet {
 
 // The configuration before the command line: build-time settings and defaults.
-run_configuration default_configuration();
+run_configuration default_configuration(const build_settings& settings);
 
 // Server mode: extends tmp_directory with "GROVET<number>/" and creates that
 // directory. Does nothing unless the build enabled server mode.

@@ -6,6 +6,14 @@
 
 namespace grovet {
 
+// The four settings fixed when the program is built; main() supplies them.
+struct build_settings {
+    const char* tmp_directory;
+    const char* exec_directory;  // "" = share/grovet/ beside the executable's folder
+    const char* order;
+    const char* parameter_list_for_Branvik_Server;
+};
+
 enum class classification_mode { unsupervised, supervised };
 
 struct run_configuration {

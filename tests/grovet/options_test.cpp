@@ -16,7 +16,7 @@ namespace {
 
 grovet::run_configuration parsed(std::vector<const char*> words) {
     words.insert(words.begin(), "grovet");
-    grovet::run_configuration c = grovet::default_configuration();
+    grovet::run_configuration c = grovet::default_configuration({"/tmp/", "./", "/usr/bin/R", "NO"});
     std::ostringstream out;
     EXPECT_EQ(grovet::parse_command_line(static_cast<int>(words.size()), words.data(), c, out),
               grovet::parse_status::ok)

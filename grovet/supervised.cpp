@@ -1,0 +1,117 @@
+// Function-coding file loader. The file is read once; every outcome is that
+// of scanning it from the top for each sequence in turn: data lines before a
+// sequence's own line must all be well formed, later ones are never looked at.
+#include "supervised.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <unordered_map>
+
+#include <boost/regex.hpp>
+
+#include "fasta_loader.h"
+
+namespace grovet {
+
+namespace {
+
+bool data_line(const std::string& line) {
+    static const boost::regex pattern("(^[a-zA-Z]|^[0-9]|^>)(.*)");
+    return boost::regex_match(line, pattern);
+}
+
+bool membership_value(const std::string& field) {
+    static const boost::regex pattern("(^[0-9]+)(\\.*)([0-9]*)");
+    return boost::regex_match(field, pattern);
+}
+
+struct data_lines {
+    std::vector<std::vector<std::string>> fields;  // every data line, in order
+    std::size_t first_malformed;                   // index of the first with a wrong field count
+    std::unordered_map<std::string, std::size_t> first_named;
+};
+
+data_lines read_data_lines(std::ifstream& in, int F) {
+    data_lines d;
+    d.first_malformed = static_cast<std::size_t>(-1);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!data_line(line)) continue;
+        std::vector<std::string> fields;
+        Tokenize(line, fields, "\t");
+        std::size_t index = d.fields.size();
+        if (fields.size() != static_cast<std::size_t>(F) + 1 && d.first_malformed == static_cast<std::size_t>(-1))
+            d.first_malformed = index;
+        d.first_named.emplace(fields[0], index);
+        d.fields.push_back(std::move(fields));
+    }
+    return d;
+}
+
+}  // namespace
+
+void loading_supervised_function_coding(const std::string& file, std::vector<std::string> names,
+                                        NEWMAT::Matrix& membership,
+                                        std::vector<std::string>& function_names, int& F,
+                                        function_coding_status& status, std::string& offending_name) {
+    status = function_coding_status();
+    offending_name.clear();
+    std::ifstream in(file);
+    if (!in) {
+        status.cannot_open = 1;
+        return;
+    }
+    std::string header;
+    std::getline(in, header);
+    Tokenize(header, function_names, "\t");
+    F = static_cast<int>(function_names.size());
+    const data_lines d = read_data_lines(in, F);
+
+    const int n = static_cast<int>(names.size());
+    NEWMAT::Matrix values(n, F);
+    values = 0.0;
+    std::string no_function_name, sum_name, not_found_name;
+    for (int i = 0; i < n; ++i) {
+        auto named = d.first_named.find(names[i]);
+        std::size_t line = named == d.first_named.end() ? static_cast<std::size_t>(-1) : named->second;
+        if (d.first_malformed != static_cast<std::size_t>(-1) && d.first_malformed <= line) {
+            status.bad_format = 1;
+            return;
+        }
+        if (named == d.first_named.end()) {
+            status.not_found = 1;
+            not_found_name = names[i];
+            break;
+        }
+        const std::vector<std::string>& fields = d.fields[line];
+        double sum = 0;
+        for (int j = 0; j < F; ++j) {
+            const std::string& field = fields[static_cast<std::size_t>(j) + 1];
+            double v = std::atof(field.c_str());
+            if (!membership_value(field) || v < 0 || v > 1) {
+                status.bad_format = 1;
+                return;
+            }
+            values.element(i, j) = v;
+            sum += v;
+            if (v > 0 && v < 1) status.fuzzy = 1;
+        }
+        if (sum == 0) {
+            status.no_function = 1;
+            no_function_name = names[i];
+        }
+        if (sum != 1) {
+            status.sum_not_1 = 1;
+            sum_name = names[i];
+        }
+    }
+    if (status.no_function)
+        offending_name = no_function_name;
+    else if (status.sum_not_1)
+        offending_name = sum_name;
+    else if (status.not_found)
+        offending_name = not_found_name;
+    if (!status.not_found) membership = values;
+}
+
+}  // namespace grovet

@@ -1,0 +1,14 @@
+// grovet with its random generator started from a fixed state, so that the
+// k-means paths give the same report on every run; for golden tests only.
+#include <iostream>
+
+#include "driver.h"
+#include "kmeans.h"
+#include "settings.h"
+
+int main(int argc, char** argv) {
+    grovet::seed_uniform(12345, 67890);
+    int status = grovet::run(argc, argv, std::cout, grovet::compiled_settings());
+    std::cout.flush();
+    return status;
+}
