@@ -2,6 +2,9 @@
 // with the protein similarities over the pairs without a gap.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "seqio/residue.h"
 
 namespace pelmic {
@@ -40,16 +43,34 @@ float block_rank(long long first, long long count);
 void position_ranks(const unsigned char* col, int n, const PairValues& matrix, PairTable& ranks);
 
 // Ranks of `count` values values[1..count] (descending, ties averaged, exact
-// single-precision equality) into ranks[1..count]. `work` needs count + 1
-// entries and ends up holding the values sorted.
-void rank_descending(const float* values, long long count, float* ranks, float* work);
+// single-precision equality, -0 equal to 0) into ranks[1..count]. `scratch`
+// and `spare` need count + 1 entries each. A radix sort of the values with
+// their pair numbers, then one walk over the blocks of equal values.
+void rank_descending(const float* values, long long count, float* ranks, std::uint64_t* scratch,
+                     std::uint64_t* spare);
+
+// Mean of a pair vector y[1..count], in double precision. A permuted vector
+// has the same mean; the correlation sums are taken relative to it.
+double pair_mean(const float* y, long long count);
+
+// Work rows of the correlation for n sequences: per residue code, the
+// position-side deviation of every sequence, and the gap weights.
+inline std::size_t correlation_work_size(int n) {
+    return static_cast<std::size_t>(seqio::kResidueCodes + 1) * (static_cast<std::size_t>(n) + 1);
+}
 
 // Correlation between x[code i][code j] (the position side) and y[k] (the
 // protein side, a pair vector) over the pairs k = (i, j) where neither
-// col[i] nor col[j] is 0. Means and sums in double precision, in pair order.
+// col[i] nor col[j] is 0, in double precision. `y_center` is the mean of the
+// whole of y (pair_mean); `work` has correlation_work_size(n) entries.
 // Returns kNoVariation when either side is constant over those pairs (or
 // there are none), else kTooFewPairs when there are ten or fewer, else the
 // coefficient rounded to single precision.
-float correlation(const unsigned char* col, int n, const PairValues& x, const float* y);
+//
+// The position side depends only on the code pair, so its mean and spread
+// come from the pair counts per code pair, and one pass over the valid pairs
+// gathers the protein-side sums.
+float correlation(const unsigned char* col, int n, const PairValues& x, const float* y, double y_center,
+                  double* work);
 
 }  // namespace pelmic

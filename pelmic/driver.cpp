@@ -4,6 +4,7 @@
 #include "pelmic.h"
 
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <sys/stat.h>
 
@@ -51,9 +52,13 @@ struct Run {
     float** identities = nullptr;
     float* sim_sum = nullptr;
     int* sim_shared = nullptr;
-    float* idelin = nullptr;   // sorting work, then the permuted pair vector
     float* idelino = nullptr;  // protein similarities in pair order
     float* idenrank = nullptr;
+    std::uint64_t* rank_scratch = nullptr;  // two vectors for the ranking
+    std::uint64_t* rank_spare = nullptr;
+    float* permuted = nullptr;  // protein side of the current random alignment
+    double protein_center = 0.0;  // mean of the protein side
+    double* correlation_work = nullptr;
     int** sufix = nullptr;
     int* pool = nullptr;
     long long* row_base = nullptr;
@@ -108,6 +113,7 @@ void allocate_storage(Run& r) {
     // only where the random scores need them again.
     bool table_per_position = r.settings.rank && r.settings.shuffles > 0;
     r.tables = take<PairTable>(table_per_position ? l1 : 1, kPositionTablesStep);
+    r.correlation_work = take<double>(correlation_work_size(r.n), kPositionTablesStep);
     r.cols.n = r.n;
     r.cols.l = r.l;
     r.cols.codes = take<unsigned char>(static_cast<std::size_t>(r.l) * n1, kColumnsStep);
@@ -119,9 +125,13 @@ void allocate_storage(Run& r) {
     r.identities[0] = nullptr;
     for (int i = 1; i <= r.n; ++i) r.identities[i] = rows + static_cast<std::size_t>(i - 1) * n1;
     const std::size_t pair_entries = static_cast<std::size_t>(r.pairs) + 5;
-    r.idelin = take<float>(pair_entries, kProteinPairsStep);
     r.idelino = take<float>(pair_entries, kProteinPairsStep);
-    r.idenrank = take<float>(pair_entries, kProteinPairsStep);
+    if (r.settings.rank) {
+        r.idenrank = take<float>(pair_entries, kProteinPairsStep);
+        r.rank_scratch = take<std::uint64_t>(pair_entries, kProteinPairsStep);
+        r.rank_spare = take<std::uint64_t>(pair_entries, kProteinPairsStep);
+    }
+    if (r.settings.shuffles > 0) r.permuted = take<float>(pair_entries, kProteinPairsStep);
 }
 
 void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
@@ -185,16 +195,17 @@ void import_similarities(Run& r, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "\rExternal protein 'similarity' matrix imported.%21s\n", "");
 }
 
+// The protein side of the correlation: ranks, or values with "-N".
+const float* protein_side(const Run& r) { return r.settings.rank ? r.idenrank : r.idelino; }
+
 void rank_similarities(Run& r, std::FILE* out, std::FILE* err) {
     pair_vector(r.n, r.identities, r.idelino);
     if (r.settings.list_alignment) list_alignment(out, r.n, r.l, r.aln);
     std::fprintf(err, "\rSorting/Ranking protein sim. matrix...%10s", "");
-    if (r.settings.rank) rank_descending(r.idelino, r.pairs, r.idenrank, r.idelin);
+    if (r.settings.rank) rank_descending(r.idelino, r.pairs, r.idenrank, r.rank_scratch, r.rank_spare);
     std::fprintf(err, "\r");
+    r.protein_center = pair_mean(protein_side(r), r.pairs);
 }
-
-// The protein side of the correlation: ranks, or values with "-N".
-const float* protein_side(const Run& r) { return r.settings.rank ? r.idenrank : r.idelino; }
 
 void print_result(std::FILE* out, const Run& r, int p, float score, const Significance* s) {
     const seqio::AlnAnnotations& a = r.annotations;
@@ -221,7 +232,7 @@ void real_scores(Run& r, std::FILE* out, std::FILE* err) {
             position_ranks(col, r.n, r.matrix.v, table);
             x = &table.v;
         }
-        float score = correlation(col, r.n, *x, y);
+        float score = correlation(col, r.n, *x, y, r.protein_center, r.correlation_work);
         if (shuffled)
             r.icorr[p] = score;
         else
@@ -235,7 +246,7 @@ void real_scores(Run& r, std::FILE* out, std::FILE* err) {
 void random_scores(Run& r, std::FILE* err) {
     const int count = r.settings.shuffles;
     const float* y = protein_side(r);
-    float* permuted = r.idelin;
+    float* permuted = r.permuted;
     pair_row_bases(r.n, r.row_base);
     for (int t = 1; t <= count; ++t) {
         long long filled = permute_pairs(r.n, r.sufix[t], r.row_base, y, permuted);
@@ -251,7 +262,8 @@ void random_scores(Run& r, std::FILE* err) {
                 continue;
             }
             const PairValues& x = r.settings.rank ? r.tables[p].v : r.matrix.v;
-            float score = correlation(r.cols.column(p), r.n, x, permuted);
+            float score = correlation(r.cols.column(p), r.n, x, permuted, r.protein_center,
+                                      r.correlation_work);
             r.position_bg[p][t - 1] = score;
             r.global_bg[r.n_global++] = score;
         }

@@ -28,6 +28,24 @@ float gap_percentage(const unsigned char* col, int n) {
     return static_cast<float>(gaps) / static_cast<float>(n) * 100.0f;
 }
 
+namespace {
+
+// Adds one position to the running sums of sequence i against the later
+// sequences: their matrix values from the row of i's code, and 1 to the shared
+// count where both have a residue. Each j has its own sum, so the position
+// order of each sum is kept and the loop runs in vector lanes.
+__attribute__((target_clones("avx2", "default")))
+void add_position(const float* __restrict values, int residue, const unsigned char* __restrict later, int count,
+                  float* __restrict sum, int* __restrict shared) {
+    for (int t = 0; t < count; ++t) {
+        int b = later[t];
+        sum[t] += values[b];
+        shared[t] += residue & (b != 0);
+    }
+}
+
+}  // namespace
+
 void protein_similarity(unsigned char* const* aln, const Columns& cols, const PairValues& matrix,
                         float* const* identities, float* sum, int* shared, std::FILE* progress) {
     const int n = cols.n;
@@ -44,14 +62,7 @@ void protein_similarity(unsigned char* const* aln, const Columns& cols, const Pa
         for (int p = 1; p <= cols.l; ++p) {
             int a = row[p];
             if (a == 0 && !gaps_add) continue;
-            const float* values = matrix[a];
-            const unsigned char* col = cols.column(p);
-            const int residue = a != 0;
-            for (int j = i + 1; j <= n; ++j) {
-                int b = col[j];
-                sum[j] += values[b];
-                shared[j] += residue & (b != 0);
-            }
+            add_position(matrix[a], a != 0, cols.column(p) + i + 1, n - i, sum + i + 1, shared + i + 1);
         }
         for (int j = i + 1; j <= n; ++j) {
             float s = sum[j];

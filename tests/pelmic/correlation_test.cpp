@@ -1,6 +1,7 @@
 // Ranks and correlation of a position against the rules as written.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,32 @@ struct Family {
     unsigned gap_percent;
 };
 const Family kFamilies[] = {{2, 0}, {3, 30}, {6, 0}, {11, 5}, {25, 8}, {40, 30}, {64, 2}};
+
+// The fast correlation on a 1-based pair vector, with its own work rows.
+float correlate(const std::vector<unsigned char>& col, int n, const pelmic::PairValues& x,
+                const std::vector<float>& y) {
+    std::vector<double> work(pelmic::correlation_work_size(n));
+    long long pairs = pelmic::pair_count(n);
+    return pelmic::correlation(col.data(), n, x, y.data(), pelmic::pair_mean(y.data(), pairs), work.data());
+}
+
+// Same value, or markers that are equal.
+void expect_same_score(float got, float expected, const std::string& what) {
+    if (expected < -1.0f)
+        EXPECT_EQ(got, expected) << what;
+    else
+        EXPECT_NEAR(got, expected, 1e-6) << what;
+}
+
+std::vector<float> ranks_of(const std::vector<float>& values) {
+    std::size_t count = values.size();
+    std::vector<float> one_based(count + 1), ranks(count + 1);
+    std::vector<std::uint64_t> scratch(count + 1), spare(count + 1);
+    std::copy(values.begin(), values.end(), one_based.begin() + 1);
+    pelmic::rank_descending(one_based.data(), static_cast<long long>(count), ranks.data(), scratch.data(),
+                            spare.data());
+    return std::vector<float>(ranks.begin() + 1, ranks.end());
+}
 
 std::vector<float> pair_ranks(const std::vector<unsigned char>& col, int n, const PairTable& t) {
     std::vector<float> out;
@@ -88,30 +115,37 @@ TEST(RankDescending, EqualsExchangeSortRanks) {
     for (const Family& f : kFamilies) {
         naive::Alignment a = naive::family(f.n, 30, f.gap_percent, 7 * f.n);
         std::vector<float> values = naive::protein_pairs(a, blosum().v);
-        long long count = static_cast<long long>(values.size());
-        std::vector<float> one_based(values.size() + 1), ranks(values.size() + 1), work(values.size() + 1);
-        std::copy(values.begin(), values.end(), one_based.begin() + 1);
-        pelmic::rank_descending(one_based.data(), count, ranks.data(), work.data());
-        EXPECT_EQ(std::vector<float>(ranks.begin() + 1, ranks.end()), naive::ranks(values)) << "n " << f.n;
+        EXPECT_EQ(ranks_of(values), naive::ranks(values)) << "n " << f.n;
     }
 }
 
-TEST(RankDescending, TiesOfSignedZeroAndSingleValues) {
-    std::vector<float> v = {0.0f, 5.0f, -0.0f, 5.0f, 5.0f, -1.0f, 0.0f};
-    std::vector<float> ranks(v.size()), work(v.size());
-    pelmic::rank_descending(v.data(), static_cast<long long>(v.size()) - 1, ranks.data(), work.data());
-    // values[1..6] = 5, -0, 5, 5, -1, 0: the 5s fill positions 1-3, the two
-    // zeros (signed or not) 4-5, and -1 comes last.
-    EXPECT_EQ(ranks[1], 2.0f);
-    EXPECT_EQ(ranks[3], 2.0f);
-    EXPECT_EQ(ranks[4], 2.0f);
-    EXPECT_EQ(ranks[2], 4.5f);
-    EXPECT_EQ(ranks[6], 4.5f);
-    EXPECT_EQ(ranks[5], 6.0f);
+TEST(RankDescending, SignedZerosNegativesAndExtremes) {
+    // The 5s fill positions 1-3, the two zeros (signed or not) 4-5, then the
+    // negative values in order.
+    EXPECT_EQ(ranks_of({5.0f, -0.0f, 5.0f, 5.0f, -1.0f, 0.0f}),
+              (std::vector<float>{2.0f, 4.5f, 2.0f, 2.0f, 6.0f, 4.5f}));
+    EXPECT_EQ(ranks_of({-3.5f, -1e-30f, 1e30f, -3.5f, 1e-30f, -1e30f}),
+              (std::vector<float>{4.5f, 3.0f, 1.0f, 4.5f, 2.0f, 6.0f}));
+    EXPECT_EQ(ranks_of({7.0f}), std::vector<float>{1.0f});
+    EXPECT_EQ(ranks_of({}), std::vector<float>{});
 }
 
-// The fast correlation reads the position side from a table and skips gap
-// rows; the sums run in the same pair order, so the results are identical.
+// Many values spread over every byte of the sort key, with ties.
+TEST(RankDescending, EqualsExchangeSortRanksOnWideValues) {
+    naive::Lcg g(99);
+    std::vector<float> values;
+    for (int k = 0; k < 600; ++k) {
+        float v = static_cast<float>(g.next(2000)) * 0.37f - 300.0f;
+        if (g.next(4) == 0) v *= 1e6f;
+        if (g.next(5) == 0) v = values.empty() ? v : values[g.next(static_cast<unsigned>(values.size()))];
+        values.push_back(v);
+    }
+    EXPECT_EQ(ranks_of(values), naive::ranks(values));
+}
+
+// The fast correlation takes the position side from the pair counts and
+// gathers the protein side in lanes: the same coefficient up to rounding,
+// the same markers.
 TEST(Correlation, EqualsTheRulesOnExplicitPairVectors) {
     for (const seqio::AaMatrix* m : {&blosum(), &asymmetric()})
         for (const Family& f : kFamilies) {
@@ -125,12 +159,11 @@ TEST(Correlation, EqualsTheRulesOnExplicitPairVectors) {
                 std::vector<unsigned char> col = a.column(p);
                 PairTable t;
                 pelmic::position_ranks(col.data(), f.n, m->v, t);
-                EXPECT_EQ(pelmic::correlation(col.data(), f.n, t.v, y_rank.data()),
-                          naive::score(col, f.n, m->v, protein, true))
-                    << "rank, n " << f.n << " position " << p;
-                EXPECT_EQ(pelmic::correlation(col.data(), f.n, m->v, y_value.data()),
-                          naive::score(col, f.n, m->v, protein, false))
-                    << "linear, n " << f.n << " position " << p;
+                std::string where = "n " + std::to_string(f.n) + " position " + std::to_string(p);
+                expect_same_score(correlate(col, f.n, t.v, y_rank), naive::score(col, f.n, m->v, protein, true),
+                                  "rank, " + where);
+                expect_same_score(correlate(col, f.n, m->v, y_value), naive::score(col, f.n, m->v, protein, false),
+                                  "linear, " + where);
             }
         }
 }
@@ -156,7 +189,7 @@ TEST(Correlation, MarkersAndTheirOrder) {
         col.insert(col.end(), c.col.begin(), c.col.end());
         std::vector<float> y(static_cast<std::size_t>(pelmic::pair_count(n)) + 1);
         for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<float>(k);
-        EXPECT_EQ(pelmic::correlation(col.data(), n, blosum().v, y.data()), c.expected) << c.name;
+        EXPECT_EQ(correlate(col, n, blosum().v, y), c.expected) << c.name;
     }
 }
 
@@ -168,7 +201,29 @@ TEST(Correlation, SixSequencesAreEnoughForACoefficient) {
     std::vector<float> y(16);
     for (int i = 1, k = 0; i < 6; ++i)
         for (int j = i + 1; j <= 6; ++j) y[++k] = t.v[col[i]][col[j]];
-    EXPECT_FLOAT_EQ(pelmic::correlation(col.data(), 6, t.v, y.data()), 1.0f);
+    EXPECT_FLOAT_EQ(correlate(col, 6, t.v, y), 1.0f);
     for (float& v : y) v = -v;
-    EXPECT_FLOAT_EQ(pelmic::correlation(col.data(), 6, t.v, y.data()), -1.0f);
+    EXPECT_FLOAT_EQ(correlate(col, 6, t.v, y), -1.0f);
+}
+
+// Protein similarities far from their mean on the valid pairs, with a tiny
+// spread there: the sums are taken again around the valid pairs' own mean.
+TEST(Correlation, ValidPairsFarFromTheCenter) {
+    const int n = 12;
+    std::vector<unsigned char> col(n + 1);
+    for (int j = 1; j <= n; ++j) col[j] = static_cast<unsigned char>(j <= 11 ? 1 + j % 3 : 0);
+    long long pairs = pelmic::pair_count(n);
+    std::vector<float> y(static_cast<std::size_t>(pairs) + 1);
+    std::vector<char> gaps;
+    std::vector<float> x = naive::pair_values(col, n, blosum().v, &gaps);
+    std::vector<float> protein;
+    for (long long k = 1; k <= pairs; ++k) {
+        // Gap pairs hold huge values, valid pairs values near 1e6 that differ in the last places.
+        y[k] = gaps[k - 1] == 'G' ? 1e9f : 1e6f + static_cast<float>(k % 7) * 0.0625f;
+        protein.push_back(y[k]);
+    }
+    std::vector<double> work(pelmic::correlation_work_size(n));
+    float got = pelmic::correlation(col.data(), n, blosum().v, y.data(), pelmic::pair_mean(y.data(), pairs),
+                                    work.data());
+    EXPECT_NEAR(got, naive::correlation(x, protein, gaps), 1e-6);
 }

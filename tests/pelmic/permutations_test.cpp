@@ -148,14 +148,20 @@ TEST(PermutedPairs, RandomScoreEqualsScoreOnThePermutedMatrix) {
         std::vector<float> shuffled;
         for (int i = 1; i < n; ++i)
             for (int j = i + 1; j <= n; ++j) shuffled.push_back(sim[perm[i]][perm[j]]);
+        std::vector<double> work(pelmic::correlation_work_size(n));
+        const long long pairs = pelmic::pair_count(n);
+        const double rank_center = pelmic::pair_mean(ranks1.data(), pairs);
+        const double value_center = pelmic::pair_mean(values1.data(), pairs);
         for (int p = 1; p <= a.l; ++p) {
             std::vector<unsigned char> col = a.column(p);
             pelmic::PairTable table;
             pelmic::position_ranks(col.data(), n, m.v, table);
-            EXPECT_EQ(pelmic::correlation(col.data(), n, table.v, permuted_ranks.data()),
-                      naive::score(col, n, m.v, shuffled, true));
-            EXPECT_EQ(pelmic::correlation(col.data(), n, m.v, permuted_values.data()),
-                      naive::score(col, n, m.v, shuffled, false));
+            float by_rank = naive::score(col, n, m.v, shuffled, true);
+            float by_value = naive::score(col, n, m.v, shuffled, false);
+            EXPECT_NEAR(pelmic::correlation(col.data(), n, table.v, permuted_ranks.data(), rank_center, work.data()),
+                        by_rank, by_rank < -1.0f ? 0.0 : 1e-6);
+            EXPECT_NEAR(pelmic::correlation(col.data(), n, m.v, permuted_values.data(), value_center, work.data()),
+                        by_value, by_value < -1.0f ? 0.0 : 1e-6);
         }
     }
 }
