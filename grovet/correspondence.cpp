@@ -159,15 +159,14 @@ void derive_axis_factors(correspondence_results& r) {
     }
 }
 
-namespace {
-
-const char* const kAxisNames[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
-
 void write_axes_header(std::ostream& report, int axes) {
+    static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
     report << "Axes";
-    for (int a = 0; a < axes; ++a) report << '\t' << kAxisNames[a];
+    for (int a = 0; a < axes && a < 10; ++a) report << '\t' << names[a];
     report << "\n";
 }
+
+namespace {
 
 // Row `row` of `coordinates` on axes 1..axes, read from the last column back.
 void write_axes_row(std::ostream& report, const char* tag, const std::string& name,

@@ -41,6 +41,9 @@ void eigen_descomposition(correspondence_results& out, const disjunctive_table& 
 // The inverse singular values, adjusted scale and cumulative shares.
 void derive_axis_factors(correspondence_results& r);
 
+// "Axes", then the names of axes 1..axes ("1st" ... "10th"), tab-separated.
+void write_axes_header(std::ostream& report, int axes);
+
 // The verbose "Sequence_Coordinates: " and "Residue_Coordinates: " listings:
 // axes 1 to 10, or as many as exist.
 void write_coordinate_listing(std::ostream& report, const correspondence_results& r,

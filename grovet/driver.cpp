@@ -10,6 +10,7 @@
 
 #include "axis_selection.h"
 #include "cleaning.h"
+#include "combinations.h"
 #include "correspondence.h"
 #include "disjunctive_coding.h"
 #include "fasta_loader.h"
@@ -17,6 +18,7 @@
 #include "grouping.h"
 #include "options.h"
 #include "run_configuration.h"
+#include "sdp.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -44,6 +46,9 @@ struct run_state {
     std::vector<std::string> group_names;
     std::vector<function_information_structure> groups;
     bool fuzzy = false;
+    NEWMAT::Matrix cluster_coordinates;   // groups x retained axes
+    std::vector<char> placed;             // whether each group has a point
+    rank_tables tables;
 };
 
 // How a phase ends the run: go on, stop with a complete negative result
@@ -278,7 +283,11 @@ phase_end load_supervised_groups(const run_configuration& c, run_state& st, stre
         for (int j = 0; j < F; ++j) {
             double sum = 0;
             for (int i = 0; i < st.n; ++i) sum += st.membership.element(i, j);
-            st.groups.push_back({st.group_names[j], {j + 1}, static_cast<int>(sum)});
+            function_information_structure record;
+            record.name = st.group_names[j];
+            record.basic_groups = {j + 1};
+            record.size = static_cast<int>(sum);
+            st.groups.push_back(std::move(record));
         }
         st.fuzzy = status.fuzzy != 0;
         if (st.fuzzy) {
@@ -310,6 +319,28 @@ phase_end load_supervised_groups(const run_configuration& c, run_state& st, stre
 
 int status_of(phase_end end) { return end == phase_end::failure ? kFailure : kSuccess; }
 
+// Combinations of the basic groups, group points, residue ranking, the SDP
+// decision and the conserved positions.
+int predict_sdps(const run_configuration& c, run_state& st, streams& s) {
+    if (st.K > kMaximumCombinedGroups)
+        return abort_run(s, "Too many groups to combine: " + std::to_string(st.K) + " basic groups, at most " +
+                                std::to_string(kMaximumCombinedGroups) +
+                                " can be combined; fix fewer groups with -k, or use fewer functions");
+    add_group_combinations(st.membership, st.groups, c.classification, st.group_names);
+    place_groups(st.membership, st.table.row_totals, st.table.grand_total, st.analysis, st.cluster_coordinates,
+                 st.placed);
+    if (c.verbose) write_cluster_coordinates(s.report, st.cluster_coordinates, st.placed, st.group_names);
+    attach_residues(st.analysis.W, st.table.labels, st.cluster_coordinates, st.placed, st.groups);
+    rank_group_residues(st.groups, st.K, st.initial_positions, st.table.labels, c.residue_fraction, c.verbose,
+                        st.tables, s.report);
+    if (predict_positions(st.groups, st.K, st.initial_positions, st.tables, c.minimum_group_size,
+                          c.average_rank_cutoff, s.out, s.report)
+            .empty())
+        return kSuccess;
+    report_conserved_positions(st.table.conserved, c.conserved_identity, s.out, s.report);
+    return kSuccess;
+}
+
 // The analysis needs two sequences (a lone one is its own outlier) and two
 // positions (the inertia adjustment divides by L - 1).
 const char* too_small(const run_state& st) {
@@ -340,8 +371,11 @@ int run_phases(const run_configuration& c, streams& s) {
         phase_end end = select_number_of_axes(c, st, s);
         if (end == phase_end::go_on) end = cluster_sequences(c, st, s);
         if (end != phase_end::go_on) return status_of(end);
+        if (!build_cluster_records(st.K, st.assignment, c.minimum_group_size, st.membership, st.groups,
+                                   st.group_names, s.out, s.report))
+            return kSuccess;
     }
-    return kSuccess;
+    return predict_sdps(c, st, s);
 }
 
 }  // namespace
