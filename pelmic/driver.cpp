@@ -68,6 +68,13 @@ struct Run {
     long long n_global = 0;
 };
 
+// fopen accepts a directory, which then reads as an empty file: an empty
+// matrix, an alignment without lines, a similarity file without pairs.
+bool is_directory(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void check_matrix(const seqio::AaMatrix& m, const char* path) {
     for (const auto& row : m.v)
         for (float v : row)
@@ -121,9 +128,8 @@ void allocate_storage(Run& r) {
     r.identities = take<float*>(n1, kIdentityTableStep);
     r.sim_sum = take<float>(n1, kIdentityTableStep);
     r.sim_shared = take<int>(n1, kIdentityTableStep);
-    float* rows = take<float>(static_cast<std::size_t>(r.n) * n1, kIdentityTableStep + 1);
     r.identities[0] = nullptr;
-    for (int i = 1; i <= r.n; ++i) r.identities[i] = rows + static_cast<std::size_t>(i - 1) * n1;
+    take_rows(r.identities, static_cast<std::size_t>(r.n), n1, kIdentityTableStep);
     const std::size_t pair_entries = static_cast<std::size_t>(r.pairs) + 5;
     r.idelino = take<float>(pair_entries, kProteinPairsStep);
     if (r.settings.rank) {
@@ -147,18 +153,20 @@ void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
     r.sufix = take<int*>(static_cast<std::size_t>(count) + 1, kPermutationTableStep);
     r.pool = take<int>(n1, kPermutationPoolStep);
     r.row_base = take<long long>(n1, kPermutationPoolStep);
+    // All storage of the shuffles is taken before the first draw, so that a
+    // count too large for the machine stops at once, not after hours of draws.
+    take_rows(r.sufix, static_cast<std::size_t>(count), n1, kPermutationTableStep);
+    r.icorr = take<float>(l1, kRealScoresStep);
+    r.position_bg = take<float*>(l1, kPositionBackgroundStep);
+    take_rows(r.position_bg, static_cast<std::size_t>(r.l), static_cast<std::size_t>(count) + 3,
+              kPositionBackgroundStep);
+    std::size_t pooled = static_cast<std::size_t>(count) * static_cast<std::size_t>(r.l);
+    r.global_bg = take<float>(pooled + 10, kGlobalBackgroundStep);
     for (int t = 1; t <= count; ++t) {
-        r.sufix[t] = take<int>(n1, kPermutationTableStep + t);
         std::fprintf(err, "\rVector: %d%37s", t, "");
         draw_permutation(r.n, r.pool, r.sufix[t]);
     }
     if (r.settings.list_permutations) list_permutations(out, count, r.n, r.sufix);
-    r.icorr = take<float>(l1, kRealScoresStep);
-    r.position_bg = take<float*>(l1, kPositionBackgroundStep);
-    for (int p = 1; p <= r.l; ++p)
-        r.position_bg[p] = take<float>(static_cast<std::size_t>(count) + 3, kPositionBackgroundStep + p);
-    r.global_bg = take<float>(static_cast<std::size_t>(count) * static_cast<std::size_t>(r.l) + 10,
-                              kGlobalBackgroundStep);
 }
 
 void read_alignment(Run& r, seqio::AlnMeasure& m, std::FILE* err) {
@@ -190,7 +198,11 @@ void compute_entropies(Run& r, std::FILE* err) {
 void import_similarities(Run& r, std::FILE* out, std::FILE* err) {
     if (!r.settings.uses_external()) return;
     const char* path = r.settings.external_path.c_str();
-    int status = read_sim_mat(path, r.n, r.identities, out);
+    int status = 1;
+    if (is_directory(path))
+        std::fprintf(out, "** Can't r-open '%s'.\n", path);
+    else
+        status = read_sim_mat(path, r.n, r.identities, out);
     if (status != 0) seqio::fail("** Error %d importing external protein matrix '%s'.\n", status, path);
     std::fprintf(err, "\rExternal protein 'similarity' matrix imported.%21s\n", "");
 }
@@ -292,9 +304,11 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
 
     Run r;
     r.settings = parse_options(argc, argv);
+    if (is_directory(argv[2])) seqio::fail("** Error: Can't read matrix file: %s\n", argv[2]);
     r.matrix = seqio::read_aa_mat(argv[2], err);
     check_matrix(r.matrix, argv[2]);
 
+    if (is_directory(argv[1])) seqio::fail("** Error: Can't read alignment file: %s\n", argv[1]);
     seqio::AlnMeasure m = seqio::read_aln_measure(argv[1]);
     std::fprintf(err, "ALIGNMENT. File type: %s; %d prots. X %d len.\n", seqio::aln_type_word(m.type),
                  seqio::reported_n(m), seqio::reported_l(m));

@@ -2,6 +2,8 @@
 #include "memory.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
@@ -13,15 +15,36 @@ namespace {
 std::size_t g_booked = 0;
 }  // namespace
 
+namespace {
+
+// MemAvailable plus SwapFree from /proc/meminfo, in bytes; 0 when unknown.
+unsigned long long available_memory() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    unsigned long long available = 0, swap = 0, kb = 0;
+    bool found = false;
+    char name[64];
+    while (std::fscanf(f, "%63s %llu kB", name, &kb) == 2) {
+        if (std::strcmp(name, "MemAvailable:") == 0) {
+            available = kb;
+            found = true;
+        }
+        if (std::strcmp(name, "SwapFree:") == 0) swap = kb;
+    }
+    std::fclose(f);
+    return found ? (available + swap) * 1024ULL : 0;
+}
+
+}  // namespace
+
 std::size_t memory_limit() {
     static const std::size_t limit = [] {
         std::size_t bytes = SIZE_MAX;
+        unsigned long long machine = available_memory();
         struct sysinfo info;
-        if (sysinfo(&info) == 0) {
-            unsigned long long total = (static_cast<unsigned long long>(info.totalram) +
-                                        info.totalswap) * info.mem_unit;
-            if (total > 0 && total < bytes) bytes = static_cast<std::size_t>(total);
-        }
+        if (machine == 0 && sysinfo(&info) == 0)
+            machine = (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
+        if (machine > 0 && machine < bytes) bytes = static_cast<std::size_t>(machine);
         struct rlimit space;
         if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY &&
             space.rlim_cur < bytes)

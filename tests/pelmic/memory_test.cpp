@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "memory.h"
 #include "support/capture.h"
@@ -43,4 +44,19 @@ TEST(Storage, AlignmentRowsThatDoNotFitNameTheFirstOne) {
     test_support::Outcome o = test_support::capture([&] { pelmic::take_alignment(2000000, l); });
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.messages.rfind("\n\n** Memory asignation error. Step: ", 0), 0u) << o.messages;
+}
+
+TEST(Storage, RowsTakenAsOneBlockOrStoppedAtTheFirstMissingRow) {
+    seqio::set_program(seqio::Program::pelmic);
+    std::vector<int*> rows(4);
+    pelmic::take_rows(rows.data(), 3, 5, 5000);
+    EXPECT_EQ(rows[0], nullptr);
+    EXPECT_EQ(rows[2] - rows[1], 5);
+    EXPECT_EQ(rows[3] - rows[2], 5);
+    // Rows of a quarter of what is left: three fit, the fourth is step 7004.
+    std::size_t left = pelmic::memory_limit() - pelmic::booked_storage();
+    std::vector<char*> big(11);
+    test_support::Outcome o = test_support::capture([&] { pelmic::take_rows(big.data(), 10, left / 4 + 1, 7000); });
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.messages, "\n\n** Memory asignation error. Step: 7004.\n\n");
 }

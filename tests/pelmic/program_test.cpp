@@ -167,9 +167,16 @@ TEST(Shuffles, MissingDateCommandStopsBeforeAnyResult) {
     EXPECT_EQ(r.err.find("Background distribution"), std::string::npos);
 }
 
+// The step of a memory message: the number between "Step: " and ".".
+long long memory_step(const std::string& out) {
+    const std::string head = "\n\n** Memory asignation error. Step: ";
+    if (out.rfind(head, 0) != 0 || out.size() < head.size() + 4 || out.substr(out.size() - 3) != ".\n\n") return 0;
+    return std::atoll(out.c_str() + head.size());
+}
+
 // 92,683 sequences make 4,295,022,903 pairs, beyond 32 bits: the sizes are
-// computed in 64 bits and the similarity rows, far beyond the address-space
-// limit set here, end the run with their memory step.
+// computed in 64 bits and the similarity rows (3200 + row), far beyond the
+// address-space limit set here, end the run with their memory step.
 TEST(Limits, PairCountBeyondThirtyTwoBits) {
     test_support::TempFile f([] {
         std::string text;
@@ -178,7 +185,9 @@ TEST(Limits, PairCountBeyondThirtyTwoBits) {
     }());
     Result r = pelmic(std::string(f.path()) + " " + kBlosum, "ulimit -v 4000000;");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "\n\n** Memory asignation error. Step: 3201.\n\n");
+    long long step = memory_step(r.out);
+    EXPECT_GT(step, 3200) << r.out;
+    EXPECT_LE(step, 3200 + 92683) << r.out;
     EXPECT_NE(r.err.find("ALIGNMENT. File type: pir; 92683 prots. X 1 len.\nMem..."), std::string::npos);
 }
 
@@ -192,5 +201,30 @@ TEST(Limits, AlignmentTooLargeForTheMachine) {
     }());
     Result r = pelmic(std::string(f.path()) + " " + kBlosum, "ulimit -v 2000000;");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.rfind("\n\n** Memory asignation error. Step: ", 0), 0u) << r.out;
+    long long step = memory_step(r.out);  // row r of the alignment
+    EXPECT_GT(step, 0) << r.out;
+    EXPECT_LE(step, 20001) << r.out;
+}
+
+// Two billion shuffles: the permutation table alone exceeds the limit, and
+// the run stops before drawing any permutation.
+TEST(Limits, ShufflesBeyondTheMachine) {
+    Result r = pelmic(kData + "family11.fasta " + kBlosum + " -S=2000000000", "ulimit -v 1000000;");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\n\n** Memory asignation error. Step: 5000.\n\n");
+    EXPECT_EQ(r.err.find("Vector:"), std::string::npos);
+}
+
+// Results that cannot be written are a failure, not a success.
+TEST(Output, FullDiskIsAFailure) {
+    char dir[] = "/tmp/pelmic-full-XXXXXX";
+    std::string work = mkdtemp(dir);
+    std::string command = "bash -c '" PELMIC_BINARY " " + kData + "family11.fasta " + kBlosum + " >/dev/full 2>" +
+                          work + "/err'";
+    int raw = std::system(command.c_str());
+    std::string err = test_support::read_file(work + "/err");
+    std::system(("rm -rf " + work).c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(err.find("Done."), std::string::npos);
+    EXPECT_NE(err.find("** Error: Can't write the results: No space left on device\n"), std::string::npos) << err;
 }
