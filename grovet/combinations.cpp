@@ -95,37 +95,28 @@ void add_group_combinations(NEWMAT::Matrix& membership, std::vector<function_inf
 }
 
 void place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals, double grand_total,
-                  const correspondence_results& analysis, NEWMAT::Matrix& coordinates, std::vector<char>& placed) {
+                  const correspondence_results& analysis, NEWMAT::Matrix& coordinates) {
     const int n = membership.Nrows(), G = membership.Ncols();
     NEWMAT::DiagonalMatrix row_scale(n), column_scale(G);
     for (int i = 0; i < n; ++i) row_scale.element(i) = 1.0 / std::sqrt(row_totals[i] / grand_total);
-    placed.assign(static_cast<std::size_t>(G), 1);
     for (int g = 0; g < G; ++g) {
         double sum = 0;
         for (int i = 0; i < n; ++i) sum += membership.element(i, g);
-        // A group without members would get an infinite scale; it gets no point.
-        placed[g] = sum != 0;
-        column_scale.element(g) = placed[g] ? 1.0 / sum : 0.0;
+        column_scale.element(g) = 1.0 / sum;
     }
     NEWMAT::Matrix P = row_scale * membership * column_scale;
     coordinates = P.t() * analysis.V * analysis.adjusted_scale * analysis.inverse_singular;
 }
 
 void write_cluster_coordinates(std::ostream& report, const NEWMAT::Matrix& coordinates,
-                               const std::vector<char>& placed, const std::vector<std::string>& group_names) {
+                               const std::vector<std::string>& group_names) {
     const int m = coordinates.Ncols();
     const int axes = m < 10 ? m : 10;
     report << "Cluster_Coordinates: \n";
     write_axes_header(report, axes);
     for (int g = 0; g + 1 < coordinates.Nrows(); ++g) {
         report << "ClusCoord:\t" << group_names[g] << '\t';
-        for (int a = 0; a < axes; ++a) {
-            if (placed[g])
-                report << coordinates.element(g, m - 1 - a);
-            else
-                report << '-';
-            report << (a + 1 < axes ? "\t" : "\n");
-        }
+        for (int a = 0; a < axes; ++a) report << coordinates.element(g, m - 1 - a) << (a + 1 < axes ? "\t" : "\n");
         if (axes == 0) report << "\n";
     }
     report << "\n";

@@ -47,7 +47,6 @@ struct run_state {
     std::vector<function_information_structure> groups;
     bool fuzzy = false;
     NEWMAT::Matrix cluster_coordinates;   // groups x retained axes
-    std::vector<char> placed;             // whether each group has a point
     rank_tables tables;
 };
 
@@ -258,6 +257,17 @@ void both(streams& s, const std::string& line) {
     s.report << "\t" << line << "\n";
 }
 
+// The name of the first function that no sequence of the (cleaned)
+// alignment has, or null.
+const char* function_without_members(const run_state& st, int F) {
+    for (int j = 0; j < F; ++j) {
+        double sum = 0;
+        for (int i = 0; i < st.n; ++i) sum += st.membership.element(i, j);
+        if (sum == 0) return st.group_names[j].c_str();
+    }
+    return nullptr;
+}
+
 phase_end load_supervised_groups(const run_configuration& c, run_state& st, streams& s) {
     const std::string& file = c.function_coding_file;
     function_coding_status status;
@@ -277,6 +287,11 @@ phase_end load_supervised_groups(const run_configuration& c, run_state& st, stre
         sequence_text = " assigned functions values sum up a number different from 1 ";
     } else if (status.not_found) {
         sequence_text = " not found in ";
+    } else if (const char* empty = function_without_members(st, F)) {
+        // Its point would be undefined, and its combinations would sit on
+        // the points of other groups, tying every residue type between them.
+        both(s, "\tError loading file " + file);
+        both(s, std::string("\tFunction ") + empty + " has no sequence in " + file);
     } else {
         s.out << "\tNumber of functions: " << F << "\n";
         st.K = F;
@@ -327,10 +342,9 @@ int predict_sdps(const run_configuration& c, run_state& st, streams& s) {
                                 std::to_string(kMaximumCombinedGroups) +
                                 " can be combined; fix fewer groups with -k, or use fewer functions");
     add_group_combinations(st.membership, st.groups, c.classification, st.group_names);
-    place_groups(st.membership, st.table.row_totals, st.table.grand_total, st.analysis, st.cluster_coordinates,
-                 st.placed);
-    if (c.verbose) write_cluster_coordinates(s.report, st.cluster_coordinates, st.placed, st.group_names);
-    attach_residues(st.analysis.W, st.table.labels, st.cluster_coordinates, st.placed, st.groups);
+    place_groups(st.membership, st.table.row_totals, st.table.grand_total, st.analysis, st.cluster_coordinates);
+    if (c.verbose) write_cluster_coordinates(s.report, st.cluster_coordinates, st.group_names);
+    attach_residues(st.analysis.W, st.table.labels, st.cluster_coordinates, st.groups);
     rank_group_residues(st.groups, st.K, st.initial_positions, st.table.labels, c.residue_fraction, c.verbose,
                         st.tables, s.report);
     if (predict_positions(st.groups, st.K, st.initial_positions, st.tables, c.minimum_group_size,

@@ -54,8 +54,7 @@ void combsort_global_position_structure(global_position_structure* array, int co
 }
 
 void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& column_labels,
-                     const NEWMAT::Matrix& cluster_coordinates, const std::vector<char>& placed,
-                     std::vector<function_information_structure>& groups) {
+                     const NEWMAT::Matrix& cluster_coordinates, std::vector<function_information_structure>& groups) {
     const int J = W.Nrows(), m = W.Ncols(), G = cluster_coordinates.Nrows();
     // Both point sets with their axes from axis 1 (the last column) down, so
     // that the terms are added in that order by a plain loop.
@@ -69,10 +68,6 @@ void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& co
         double best = 100000000.0;
         int nearest = -1;
         for (int g = 0; g < G; ++g) {
-            if (!placed[g]) {
-                distance[g] = HUGE_VAL;
-                continue;
-            }
             const double* point = &group[static_cast<std::size_t>(g) * m];
             double sum = 0;
             for (int a = 0; a < m; ++a) {

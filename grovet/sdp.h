@@ -29,11 +29,9 @@ void combsort_global_position_structure(global_position_structure* array, int co
 
 // Attaches every residue type (row of W, labelled "position/symbol") to the
 // one group point nearest to it over all retained axes; a residue type
-// equally near two groups, or near none, is attached to no group. Groups
-// without a point (`placed` false) attract nothing.
+// equally near two groups, or near none, is attached to no group.
 void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& column_labels,
-                     const NEWMAT::Matrix& cluster_coordinates, const std::vector<char>& placed,
-                     std::vector<function_information_structure>& groups);
+                     const NEWMAT::Matrix& cluster_coordinates, std::vector<function_information_structure>& groups);
 
 // The tables the decision reads: R (positions x ranked groups) holds the best
 // selected rank of a position in a group, 0 when it was not selected; Q
