@@ -2,7 +2,9 @@
 // search must find the planted number of groups and the planted partition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <fstream>
 #include <map>
 #include <random>
@@ -15,9 +17,10 @@
 namespace {
 
 // `groups` subfamilies of `size` members over `length` columns; members are
-// their subfamily's consensus with 10 % of residues changed. Members are
-// interleaved, so that the partition is not simply the file order.
-std::string planted_family(int groups, int size, int length, unsigned seed) {
+// their subfamily's consensus with 10 % of residues changed, except at the
+// `specific` columns (1-based), where every subfamily keeps a residue of its
+// own. Members are interleaved, so that the partition is not the file order.
+std::string planted_family(int groups, int size, int length, unsigned seed, const std::vector<int>& specific = {}) {
     std::mt19937 gen(seed);
     const std::string residues = "ACDEFGHIKLMNPQRSTVWY";
     std::uniform_int_distribution<int> pick(0, 19);
@@ -29,14 +32,18 @@ std::string planted_family(int groups, int size, int length, unsigned seed) {
         std::string c = root;
         for (char& r : c)
             if (chance(gen) < 0.5) r = residues[pick(gen)];
+        for (std::size_t k = 0; k < specific.size(); ++k)
+            c[static_cast<std::size_t>(specific[k]) - 1] = residues[(k * 7 + static_cast<std::size_t>(g) * 3) % 20];
         consensus.push_back(c);
     }
     std::ostringstream fasta;
     for (int i = 0; i < groups * size; ++i) {
         int g = i % groups;
         std::string s = consensus[g];
-        for (char& r : s)
-            if (chance(gen) < 0.1) r = residues[pick(gen)];
+        for (std::size_t k = 0; k < s.size(); ++k) {
+            bool kept = std::find(specific.begin(), specific.end(), static_cast<int>(k) + 1) != specific.end();
+            if (!kept && chance(gen) < 0.1) s[k] = residues[pick(gen)];
+        }
         fasta << ">member" << i << "_group" << g << "\n" << s << "\n";
     }
     return fasta.str();
@@ -89,6 +96,41 @@ TEST(PlantedSubfamilies, SearchFindsThePlantedGroups) {
         std::remove(report.c_str());
         rmdir(dir);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::set<int> predicted_positions(const std::string& report_path) {
+    std::ifstream in(report_path);
+    std::set<int> positions;
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("RE: ", 0) == 0) positions.insert(std::stoi(line.substr(4)));
+    return positions;
+}
+
+TEST(PlantedSubfamilies, PlantedSpecificityColumnsArePredicted) {
+    struct stat st;
+    bool have_r = stat(GROVET_R, &st) == 0;
+    const std::vector<int> specific{7, 19, 33, 52, 64};
+    char dir[] = "/tmp/grovet-planted-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string family = std::string(dir) + "/family.fasta", report = std::string(dir) + "/out.txt";
+    std::ofstream(family) << planted_family(3, 14, 70, 99u, specific);
+    std::vector<const char*> argv{"grovet", "-i", family.c_str(), "-o", report.c_str()};
+    if (!have_r) argv.insert(argv.end(), {"-x", "2"});
+    std::ostringstream out;
+    grovet::seed_uniform(7, 8);
+    ASSERT_EQ(grovet::run(static_cast<int>(argv.size()), argv.data(), out, {"/tmp/", GROVET_SCRIPT_DIR, GROVET_R, "NO"}),
+              0)
+        << out.str();
+    std::set<int> predicted = predicted_positions(report);
+    for (int column : specific) EXPECT_EQ(predicted.count(column), 1u) << "column " << column << "\n" << out.str();
+    std::remove(family.c_str());
+    std::remove(report.c_str());
+    rmdir(dir);
 }
 
 }  // namespace
