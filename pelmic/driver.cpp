@@ -128,7 +128,6 @@ void allocate_storage(Run& r) {
     r.identities = take<float*>(n1, kIdentityTableStep);
     r.sim_sum = take<float>(n1, kIdentityTableStep);
     r.sim_shared = take<int>(n1, kIdentityTableStep);
-    r.identities[0] = nullptr;
     take_rows(r.identities, static_cast<std::size_t>(r.n), n1, kIdentityTableStep);
     const std::size_t pair_entries = static_cast<std::size_t>(r.pairs) + 5;
     r.idelino = take<float>(pair_entries, kProteinPairsStep);
