@@ -82,29 +82,6 @@ void check_matrix(const seqio::AaMatrix& m, const char* path) {
                 seqio::fail("** Error: Matrix file %s has a value beyond the single-precision range.\n", path);
 }
 
-// An HSSP file states its sizes; every position and every aligned sequence
-// takes at least one byte of a real file, so larger claims come from a
-// damaged file and would only make the run ask for absurd storage.
-void check_hssp_claims(const seqio::AlnMeasure& m) {
-    if (m.type != seqio::AlnType::hssp) return;
-    struct stat st;
-    if (fstat(fileno(m.file), &st) != 0) return;
-    long long bytes = static_cast<long long>(st.st_size);
-    const char* what = nullptr;
-    long long value = 0;
-    if (m.l > bytes) {
-        what = "SEQLENGTH";
-        value = m.l;
-    } else if (m.n - 1 > bytes) {
-        what = "NALIGN";
-        value = m.n - 1;
-    }
-    if (!what) return;
-    std::fclose(m.file);
-    seqio::fail("** Error: HSSP file with a %s (%lld) larger than the file (%lld bytes): %s\n", what,
-                value, bytes, m.path.c_str());
-}
-
 void allocate_storage(Run& r) {
     const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
     const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
@@ -303,16 +280,13 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
 
     Run r;
     r.settings = parse_options(argc, argv);
-    if (is_directory(argv[2])) seqio::fail("** Error: Can't read matrix file: %s\n", argv[2]);
     r.matrix = seqio::read_aa_mat(argv[2], err);
     check_matrix(r.matrix, argv[2]);
 
-    if (is_directory(argv[1])) seqio::fail("** Error: Can't read alignment file: %s\n", argv[1]);
     seqio::AlnMeasure m = seqio::read_aln_measure(argv[1]);
     std::fprintf(err, "ALIGNMENT. File type: %s; %d prots. X %d len.\n", seqio::aln_type_word(m.type),
                  seqio::reported_n(m), seqio::reported_l(m));
     seqio::check_aln_measure(m);
-    check_hssp_claims(m);
     r.n = static_cast<int>(m.n);
     r.l = static_cast<int>(m.l);
     r.pairs = pair_count(r.n);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace seqio {
 
 namespace {
@@ -37,6 +39,16 @@ void errormem(long long step) {
     else
         std::fprintf(message_stream(), "\n\n** Memory asignation error. Paso %lld.\n\n", step);
     terminate(1);
+}
+
+std::FILE* open_regular_file(const char* path) {
+    std::FILE* file = std::fopen(path, "r");
+    struct stat st;
+    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 void fail(const char* format, ...) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 #include "seqio/abort.h"
 #include "seqio/line_reader.h"
 #include "seqio/numbers.h"
@@ -195,6 +197,29 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
     if (names && in_header && record > 0) (*names)[static_cast<std::size_t>(record)] = header;
 }
 
+// An HSSP file states its sizes; every position and every aligned sequence
+// takes at least one byte of a real file, so larger claims come from a
+// damaged file and would only make the program ask for absurd storage.
+void check_hssp_claims(const AlnMeasure& m) {
+    if (m.type != AlnType::hssp) return;
+    struct stat st;
+    if (fstat(fileno(m.file), &st) != 0) return;
+    long long bytes = static_cast<long long>(st.st_size);
+    const char* what = nullptr;
+    long long value = 0;
+    if (m.l > bytes) {
+        what = "SEQLENGTH";
+        value = m.l;
+    } else if (m.n - 1 > bytes) {
+        what = "NALIGN";
+        value = m.n - 1;
+    }
+    if (!what) return;
+    std::fclose(m.file);
+    fail("** Error: HSSP file with a %s (%lld) larger than the file (%lld bytes): %s\n", what, value, bytes,
+         m.path.c_str());
+}
+
 }  // namespace
 
 const char* aln_type_word(AlnType type) {
@@ -208,7 +233,7 @@ const char* aln_type_word(AlnType type) {
 AlnMeasure read_aln_measure(const char* path) {
     AlnMeasure m;
     m.path = path;
-    m.file = std::fopen(path, "r");
+    m.file = open_regular_file(path);
     if (!m.file) fail("** Error: Can't read alignment file: %s\n", path);
     do {
         if (leelinea_line(m.file) != 0) archivinc(m.file, -1);
@@ -252,6 +277,7 @@ void check_aln_measure(const AlnMeasure& m) {
     }
     if (m.n < 1 || m.n > kMaxAlnDimension) stop("an invalid number of sequences", m.n);
     if (m.l < 0 || m.l > kMaxAlnDimension) stop("an invalid length", m.l);
+    check_hssp_claims(m);
 }
 
 void AlnAnnotations::reset(int l) {

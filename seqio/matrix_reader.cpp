@@ -61,7 +61,7 @@ void read_maxhom_table(std::FILE* file, const char* path, AaMatrix& m) {
 }  // namespace
 
 AaMatrix read_aa_mat(const char* path, std::FILE* type_report) {
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = open_regular_file(path);
     if (!file) fail("** Error: Can't read matrix file: %s\n", path);
     AaMatrix m;
     bool any_line = false;

@@ -27,6 +27,10 @@ void set_exit_handler(ExitHandler handler);
 // ends the program with status 1.
 [[noreturn]] void errormem(long long step);
 
+// Opens a file for reading unless it is a directory (which fopen accepts and
+// which would then read as an empty file); null when it cannot be read.
+std::FILE* open_regular_file(const char* path);
+
 // Prints a failure message (printf format) on the message stream and ends the
 // program with status 1.
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
