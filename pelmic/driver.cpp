@@ -68,13 +68,6 @@ struct Run {
     long long n_global = 0;
 };
 
-// fopen accepts a directory, which then reads as an empty file: an empty
-// matrix, an alignment without lines, a similarity file without pairs.
-bool is_directory(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void check_matrix(const seqio::AaMatrix& m, const char* path) {
     for (const auto& row : m.v)
         for (float v : row)
@@ -174,11 +167,7 @@ void compute_entropies(Run& r, std::FILE* err) {
 void import_similarities(Run& r, std::FILE* out, std::FILE* err) {
     if (!r.settings.uses_external()) return;
     const char* path = r.settings.external_path.c_str();
-    int status = 1;
-    if (is_directory(path))
-        std::fprintf(out, "** Can't r-open '%s'.\n", path);
-    else
-        status = read_sim_mat(path, r.n, r.identities, out);
+    int status = read_sim_mat(path, r.n, r.identities, out);
     if (status != 0) seqio::fail("** Error %d importing external protein matrix '%s'.\n", status, path);
     std::fprintf(err, "\rExternal protein 'similarity' matrix imported.%21s\n", "");
 }

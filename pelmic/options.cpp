@@ -12,7 +12,6 @@ namespace pelmic {
 namespace {
 // The value of an option starts at its fourth character ("-S=5", "-Sx5");
 // a shorter argument has an empty value.
-const char* option_value(const char* arg) { return std::strlen(arg) >= 3 ? arg + 3 : ""; }
 }  // namespace
 
 bool Settings::uses_external() const { return external_path.find("------") == std::string::npos; }
@@ -22,14 +21,15 @@ Settings parse_options(int argc, const char* const* argv) {
     for (int i = 3; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') continue;
-        const char* value = option_value(arg);
+        const char* value = seqio::option_value(arg);
         switch (arg[1]) {
             case 'M': s.external_path = value; break;
             case 'N': s.rank = false; break;
             case 'E': s.entropy = false; break;
             case 'S': {
                 long long n = seqio::parse_integer(value);
-                if (n < 0 || n > INT_MAX) seqio::fail("** Invalid 'nsuffl' (%lld)\n", n);
+                // Loops count up to and including the value: INT_MAX itself would never end them.
+                if (n < 0 || n >= INT_MAX) seqio::fail("** Invalid 'nsuffl' (%lld)\n", n);
                 s.shuffles = static_cast<int>(n);
                 break;
             }

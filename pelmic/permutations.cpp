@@ -5,20 +5,23 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "seqio/numbers.h"
 
 namespace pelmic {
 
+// The last digits of the minutes and of the seconds ("HH:MM:SS" at offset
+// 11), read as a number of up to two digits; no digit gives 0.
 int seed_from_date_line(const char* line) {
     std::size_t length = std::strlen(line);
-    char digits[3] = {0, 0, 0};
-    if (length > 15) digits[0] = line[15];
-    if (length > 18) digits[1] = line[18];
-    return static_cast<int>(seqio::parse_integer(digits));
+    auto digit = [&](std::size_t offset) { return offset < length && line[offset] >= '0' && line[offset] <= '9'; };
+    if (!digit(15)) return 0;
+    int seed = line[15] - '0';
+    if (digit(18)) seed = seed * 10 + (line[18] - '0');
+    return seed;
 }
 
 int setsrand() {
-    std::FILE* pipe = popen("date", "r");
+    // The C locale keeps the time at the offsets the seed is read from.
+    std::FILE* pipe = popen("LC_ALL=C date", "r");
     if (!pipe) return -1;
     char line[999];
     bool got_line = std::fgets(line, sizeof line, pipe) != nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "seqio/abort.h"
 #include "seqio/line_reader.h"
 #include "seqio/numbers.h"
 
@@ -84,7 +85,7 @@ bool find_non_finite(int n, float* const* identities, int& i, int& j) {
 int read_sim_mat(const char* path, int n, float* const* identities, std::FILE* messages) {
     for (int i = 1; i <= n; ++i)
         for (int j = i; j <= n; ++j) identities[i][j] = identities[j][i] = kMissing;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = seqio::open_regular_file(path);
     if (!file) {
         std::fprintf(messages, "** Can't r-open '%s'.\n", path);
         return 1;

@@ -6,19 +6,12 @@
 
 namespace purlex {
 
-namespace {
-// The value of an option starts at its fourth character ("-R=90").
-const char* option_value(const char* arg) {
-    return std::strlen(arg) >= 3 ? arg + 3 : "";
-}
-}  // namespace
-
 Options parse_options(int argc, const char* const* argv) {
     Options o;
     for (int i = 3; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') continue;
-        const char* value = option_value(arg);
+        const char* value = seqio::option_value(arg);
         switch (arg[1]) {
             case 'M': o.min_master_identity = seqio::to_single(seqio::parse_decimal(value)); break;
             case 'R': o.max_mutual_identity = seqio::to_single(seqio::parse_decimal(value)); break;

@@ -118,6 +118,9 @@ void read_hssp_position(long long block_start, int r, const AlnMeasure& m, unsig
         char c = l_char(14);
         aln[1][r] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? aa_index('C') : aa_index(c));
     }
+    // Sequence block_start + k sits at offset 50 + k; a block number from a
+    // damaged file may be anything, so the range is worked out before adding.
+    if (block_start >= m.n || block_start < -kMaxAlnDimension) return;
     std::size_t text = l_text_length();
     for (std::size_t p = 51; p < text; ++p) {
         long long s = block_start + static_cast<long long>(p - 50);
@@ -249,34 +252,32 @@ AlnMeasure read_aln_measure(const char* path) {
     return m;
 }
 
-int reported_n(const AlnMeasure& m) {
-    return m.n >= 0 && m.n <= kMaxAlnDimension ? static_cast<int>(m.n) : 0;
-}
+namespace {
+// A size as the report line prints it: the file's value when it fits an int.
+int reported(long long value) { return value >= INT_MIN && value <= INT_MAX ? static_cast<int>(value) : 0; }
+}  // namespace
 
-int reported_l(const AlnMeasure& m) {
-    return m.l >= 0 && m.l <= kMaxAlnDimension ? static_cast<int>(m.l) : 0;
-}
+int reported_n(const AlnMeasure& m) { return reported(m.n); }
+
+int reported_l(const AlnMeasure& m) { return reported(m.l); }
 
 void check_aln_measure(const AlnMeasure& m) {
     const char* path = m.path.c_str();
-    auto stop = [&](const char* what, long long value) {
+    std::string problem;
+    if (m.type == AlnType::unknown)
+        problem = "Alignment file of unknown type (neither HSSP nor \">\" records)";
+    else if (m.type == AlnType::hssp && !m.has_seqlength)
+        problem = "HSSP file without SEQLENGTH line";
+    else if (m.type == AlnType::hssp && !m.has_nalign)
+        problem = "HSSP file without NALIGN line";
+    else if (m.n < 1 || m.n > kMaxAlnDimension)
+        problem = "Alignment file with an invalid number of sequences (" + std::to_string(m.n) + ")";
+    else if (m.l < 0 || m.l > kMaxAlnDimension)
+        problem = "Alignment file with an invalid length (" + std::to_string(m.l) + ")";
+    if (!problem.empty()) {
         std::fclose(m.file);
-        fail("** Error: %s %s (%lld): %s\n", "Alignment file with", what, value, path);
-    };
-    if (m.type == AlnType::unknown) {
-        std::fclose(m.file);
-        fail("** Error: Alignment file of unknown type (neither HSSP nor \">\" records): %s\n", path);
+        fail("** Error: %s: %s\n", problem.c_str(), path);
     }
-    if (m.type == AlnType::hssp && !m.has_seqlength) {
-        std::fclose(m.file);
-        fail("** Error: HSSP file without SEQLENGTH line: %s\n", path);
-    }
-    if (m.type == AlnType::hssp && !m.has_nalign) {
-        std::fclose(m.file);
-        fail("** Error: HSSP file without NALIGN line: %s\n", path);
-    }
-    if (m.n < 1 || m.n > kMaxAlnDimension) stop("an invalid number of sequences", m.n);
-    if (m.l < 0 || m.l > kMaxAlnDimension) stop("an invalid length", m.l);
     check_hssp_claims(m);
 }
 

@@ -40,7 +40,7 @@ ColumnMap map_columns(std::FILE* file, const char* path) {
         if (map.offset[k] < 0) {
             std::fclose(file);
             fail("** Error: Matrix file %s: the \"%s\" header has no column for residue %c.\n",
-                 path, kMaxhomHeader, aa_indexback(k));
+                 path, kMaxhomHeader, aa_indexback(k));  // a letter only in "AA" counts as none
         }
     return map;
 }

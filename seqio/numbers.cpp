@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "seqio/line_reader.h"
@@ -62,6 +63,8 @@ double parse_decimal(const char* text) {
     std::string number(start, p);
     return std::strtod(number.c_str(), nullptr);
 }
+
+const char* option_value(const char* arg) { return std::strlen(arg) >= 3 ? arg + 3 : ""; }
 
 float to_single(double value) {
     if (value > FLT_MAX) return HUGE_VALF;

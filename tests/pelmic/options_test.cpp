@@ -74,11 +74,12 @@ TEST(Options, InvalidShuffleCounts) {
         {"-S=-1", "** Invalid 'nsuffl' (-1)\n"},
         {"-S=-0012", "** Invalid 'nsuffl' (-12)\n"},
         {"-S=2147483648", "** Invalid 'nsuffl' (2147483648)\n"},
+        {"-S=2147483647", "** Invalid 'nsuffl' (2147483647)\n"},  // loops up to it would not end
     };
     for (const Case& c : cases) {
         test_support::Outcome o = test_support::capture([&] { parse({c.arg}); });
         EXPECT_EQ(o.status, 1) << c.arg;
         EXPECT_EQ(o.messages, c.message);
     }
-    EXPECT_EQ(parse({"-S=2147483647"}).shuffles, 2147483647);
+    EXPECT_EQ(parse({"-S=2147483646"}).shuffles, 2147483646);
 }

@@ -42,6 +42,8 @@ TEST(Seed, MinuteAndSecondUnitsDigits) {
         {"Tue Mar  5 12:07\n", 7},  // offset 18 lies beyond the line
         {"short\n", 0},
         {"", 0},
+        {"Tue Mar  5 12:0 :37 UTC 2024\n", 0},  // no digit at offset 15: no number
+        {"Tue Mar  5 12:0-:37 UTC 2024\n", 0},  // nor a sign
     };
     for (const Case& c : cases) EXPECT_EQ(pelmic::seed_from_date_line(c.line), c.seed) << c.line;
 }

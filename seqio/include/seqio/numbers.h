@@ -21,6 +21,10 @@ double parse_decimal(const char* text);
 long long l_integer_at(std::size_t offset);
 double l_decimal_at(std::size_t offset);
 
+// The value of a command-line option such as "-R=90": the text from its
+// fourth character on, empty when the word is shorter.
+const char* option_value(const char* arg);
+
 // Rounds to single precision; values beyond its range become infinities
 // (a plain conversion would be undefined).
 float to_single(double value);
