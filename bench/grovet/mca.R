@@ -5,7 +5,8 @@
 #
 # Reads the alignment as a data frame with one factor per column (gaps '-'
 # and '.' become the level '#', as grovet codes them), then times the MCA
-# call alone. RESULT gets one line: "seconds n L levels". With "skip" the
+# call alone. RESULT gets one line: "seconds cpu_seconds n L levels", the
+# call's wall time and its user + system time. With "skip" the
 # call is left out, so that /usr/bin/time on this script gives the baseline
 # memory of R, FactoMineR and the data frame.
 args <- commandArgs(trailingOnly = TRUE)
@@ -28,9 +29,11 @@ rownames(df) <- sub("^>", "", sub("[[:space:]].*$", "", lines[starts]))
 levels_total <- sum(vapply(df, nlevels, integer(1)))
 
 seconds <- NA_real_
+cpu <- NA_real_
 if (!skip) {
-    seconds <- system.time(res <- MCA(df, ncp = ncp, graph = FALSE))[["elapsed"]]
+    took <- system.time(res <- MCA(df, ncp = ncp, graph = FALSE))
+    seconds <- took[["elapsed"]]
+    cpu <- took[["user.self"]] + took[["sys.self"]]
     stopifnot(nrow(res$ind$coord) == nrow(df))
 }
-writeLines(sprintf("%s %d %d %d", format(seconds, nsmall = 3), nrow(df), ncol(df), levels_total),
-           result)
+writeLines(sprintf("%.3f %.3f %d %d %d", seconds, cpu, nrow(df), ncol(df), levels_total), result)

@@ -13,8 +13,10 @@
 # it is. Each size is run REPS times (default 3), grovet and R alternately,
 # both pinned to core 0; the machine is shared, so the minimum time is the
 # figure to quote. Peak memory is the largest of the runs (it hardly varies).
+# CPU time (user + system) is printed too: when others load the machine it
+# moves far less than wall time, and the ratios are then better read from it.
 #
-#   grovet:  /usr/bin/time -f '%e %M' front_half FAMILY   (the whole process)
+#   grovet:  /usr/bin/time -f '%e %U %S %M' front_half FAMILY   (the whole process)
 #   R:       system.time(MCA(df, ncp = NCP, graph = FALSE)), the call alone;
 #            peak memory of the whole Rscript process, which includes R's own
 #            baseline: that baseline (R, FactoMineR and the data frame, no
@@ -80,7 +82,7 @@ for n in $sizes; do
     taskset -c 0 /usr/bin/time -f '%e %M' -o "$tmp/rbase.time" \
         Rscript "$here/mca.R" "$family" "$ncp" "$tmp/rbase.out" skip
     base_kb=$(tail -n 1 "$tmp/rbase.time" | awk '{ print $2 }')
-    levels=$(awk '{ print $4 }' "$tmp/rbase.out")
+    levels=$(awk '{ print $5 }' "$tmp/rbase.out")
     if [ "$levels" != "$J" ]; then
         echo "family $n: grovet has $J disjunctive columns, R's factors $levels levels" >&2
         exit 1
@@ -89,29 +91,35 @@ for n in $sizes; do
     : > "$tmp/g.times"
     : > "$tmp/r.times"
     for ((k = 1; k <= reps; k++)); do
-        taskset -c 0 /usr/bin/time -f '%e %M' -o "$tmp/g.time" "$front_half" "$family" > "$tmp/g.out"
-        tail -n 1 "$tmp/g.time" >> "$tmp/g.times"
+        # Lines of *.times: wall seconds, CPU seconds, peak kB.
+        taskset -c 0 /usr/bin/time -f '%e %U %S %M' -o "$tmp/g.time" "$front_half" "$family" > "$tmp/g.out"
+        tail -n 1 "$tmp/g.time" | awk '{ printf "%.2f %.2f %d\n", $1, $2 + $3, $4 }' >> "$tmp/g.times"
         taskset -c 0 /usr/bin/time -f '%e %M' -o "$tmp/r.time" \
             Rscript "$here/mca.R" "$family" "$ncp" "$tmp/r.out"
-        echo "$(awk '{ print $1 }' "$tmp/r.out") $(tail -n 1 "$tmp/r.time" | awk '{ print $2 }')" \
+        echo "$(awk '{ print $1, $2 }' "$tmp/r.out") $(tail -n 1 "$tmp/r.time" | awk '{ print $2 }')" \
             >> "$tmp/r.times"
-        echo "  $n seqs, run $k: grovet $(tail -n 1 "$tmp/g.time")  MCA call $(tail -n 1 "$tmp/r.times")" \
-             "(s, peak kB)" >&2
+        echo "  $n seqs, run $k: grovet $(tail -n 1 "$tmp/g.times")  MCA call $(tail -n 1 "$tmp/r.times")" \
+             "(wall s, CPU s, peak kB)" >&2
     done
-    g=$(sort -n "$tmp/g.times" | awk 'NR == 1 { t = $1 } $2 > kb { kb = $2 } END { print t, kb }')
-    r=$(sort -n "$tmp/r.times" | awk 'NR == 1 { t = $1 } $2 > kb { kb = $2 } END { print t, kb }')
-    rows+=("$n $J $m $g $r $base_kb")
+    # Minimum wall, minimum CPU, largest peak.
+    least() {
+        awk 'NR == 1 || $1 < w { w = $1 } NR == 1 || $2 < c { c = $2 } $3 > kb { kb = $3 }
+             END { print w, c, kb }' "$1"
+    }
+    rows+=("$n $J $m $(least "$tmp/g.times") $(least "$tmp/r.times") $base_kb")
 done
 
 echo
-printf '%-9s %-5s %-5s | %-9s %-10s | %-10s %-10s %-11s | %-11s %-10s\n' \
-    sequences J m "grovet s" "grovet MB" "MCA s" "R peak MB" "(R w/o MCA)" "MCA/grovet" "mem ratio"
+printf '%-9s %-5s %-5s | %-7s %-7s %-7s | %-7s %-7s %-7s %-9s | %-10s %-10s %-9s\n' \
+    sequences J m "grovet" "(CPU)" "MB" "MCA" "(CPU)" "R MB" "(no MCA)" "time ratio" "(CPU)" "mem ratio"
 for row in "${rows[@]}"; do
     echo "$row" | awk '{
-        printf "%-9d %-5d %-5d | %-9.2f %-10.1f | %-10.2f %-10.1f %-11.1f | %-11.1f %-10.2f\n",
-               $1, $2, $3, $4, $5 / 1024, $6, $7 / 1024, $8 / 1024, $6 / $4, $5 / $7
+        printf "%-9d %-5d %-5d | %-7.2f %-7.2f %-7.1f | %-7.2f %-7.2f %-7.1f %-9.1f | %-10.1f %-10.1f %-9.2f\n",
+               $1, $2, $3, $4, $5, $6 / 1024, $7, $8, $9 / 1024, $10 / 1024,
+               $7 / $4, $8 / $5, $6 / $9
     }'
 done
+echo "Times in seconds, minimum of $reps runs; memory: peak resident MB, largest of the runs."
 echo "m: axes grovet retained and computed coordinates for; MCA was asked for $ncp."
-echo "MCA/grovet: FactoMineR's MCA call time over grovet's front-half process (target >= 5)."
+echo "time ratio: FactoMineR's MCA call over grovet's front-half process (target >= 5)."
 echo "mem ratio: grovet's peak over the Rscript process's peak (target <= 0.5)."
