@@ -408,7 +408,13 @@ int run(int argc, const char* const* argv, std::ostream& out, const build_settin
     }
     streams s{out, report};
     try {
-        return run_phases(config, s);
+        int status = run_phases(config, s);
+        // A report that could not be written (a full disk) is not a result.
+        if (!report.flush()) {
+            out << "\t\tError writing file " << config.outfile << "\n\t\tExecution aborted\n";
+            return kFailure;
+        }
+        return status;
     } catch (const NEWMAT::BaseException&) {
         // A matrix-library error is a failed run, whatever the library calls it.
         const char* what = NEWMAT::BaseException::what();

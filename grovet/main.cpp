@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     int status = grovet::run(argc, argv, std::cout, grovet::compiled_settings());
+    // Progress that could not be written (a closed pipe) does not change the result.
     std::cout.flush();
     return status;
 }
