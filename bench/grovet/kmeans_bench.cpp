@@ -1,0 +1,404 @@
+// Times grovet's k-means engine on a file of points, counts the steps of its
+// restarts, and times two faster ways to reach the very same results.
+//
+//   kmeans_bench POINTS K NPASS REPS [SEED1 SEED2]
+//
+// POINTS holds one point a line, coordinates separated by tabs or spaces.
+// kcluster runs NPASS restarts REPS times, each time from the same generator
+// state; the figure is the minimum over the REPS runs of the process CPU time
+// (the machine is shared: CPU time leaves out the time spent waiting for the
+// core), the minimum wall time is printed beside it. Per pass is that
+// minimum divided by NPASS.
+//
+// The engine does not report how many steps a restart took, so a replay
+// counts them: it draws the same random starts through the engine's own
+// randomassign and repeats the engine's steps (means in row order, the
+// squared distance summed in column order and divided by the dimension, a
+// lone member staying, the stop when the total stops falling or the
+// assignment comes back to its checkpoint). It must end with the very error
+// and found count that kcluster gave, and the program says whether it did,
+// so a step count is only quoted when the replay is exact.
+//
+// The two candidates are what the profile of the engine points at; each
+// must give, pass for pass, the replay's totals and step counts and in the
+// end kcluster's partition, error and found count, or the program says so:
+//   tuned:   the dimension fixed at compile time for 1..8 (the column loop
+//            unrolled, still summed in column order), no division unless the
+//            undivided sum already beats the best so far (division by the
+//            same positive number keeps the order, so a sum that does not
+//            beat it cannot give a quotient that does), and the chosen group
+//            kept in a register, written once per point;
+//   bounded: tuned, plus a lower bound per point on the distance to every
+//            group but its own (the second-nearest at the point's last full
+//            scan, lowered each step by the largest move of a mean): when the
+//            distance to its own mean, which the total needs anyway, is below
+//            that bound with a margin far above rounding, no other group can
+//            win and the scan over the other groups is skipped.
+//
+// Output: key=value pairs on one line for kcluster and one for each candidate.
+#include <algorithm>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kmeans.h"
+
+namespace {
+
+std::vector<std::vector<double>> read_points(const char* path) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        std::exit(2);
+    }
+    std::vector<std::vector<double>> points;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<double> row;
+        double v;
+        while (fields >> v) row.push_back(v);
+        if (row.empty()) continue;
+        if (!points.empty() && row.size() != points.front().size()) {
+            std::fprintf(stderr, "ragged line in %s\n", path);
+            std::exit(2);
+        }
+        points.push_back(std::move(row));
+    }
+    return points;
+}
+
+double cpu_now() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double wall_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a run of restarts left: the best partition as kcluster reports it and,
+// pass by pass, the final total and the number of steps.
+struct outcome {
+    double error = DBL_MAX;
+    int found = 0;
+    std::vector<int> best;
+    std::vector<double> totals;
+    std::vector<int> steps;
+    long evaluations = 0;  // distances computed (candidates only)
+};
+
+// The bookkeeping after a pass that kcluster's restart loop does.
+void record_pass(outcome& o, int pass, const std::vector<int>& work, double total, int steps, std::vector<int>& map) {
+    o.totals.push_back(total);
+    o.steps.push_back(steps);
+    bool same = pass != 0;
+    if (same) {
+        std::fill(map.begin(), map.end(), -1);
+        for (std::size_t i = 0; i < work.size() && same; ++i) {
+            if (map[o.best[i]] == -1)
+                map[o.best[i]] = work[i];
+            else if (map[o.best[i]] != work[i])
+                same = false;
+        }
+    }
+    if (!same) {
+        if (pass == 0 || total < o.error) {
+            o.found = 1;
+            o.error = total;
+            o.best = work;
+        }
+    } else {
+        o.found++;
+    }
+}
+
+// The engine's restarts, step for step, written plainly, with a counter.
+outcome replay(const std::vector<double>& rows, int n, int p, int k, int npass) {
+    outcome o;
+    std::vector<int> work(n), saved, members(k), map(k);
+    std::vector<double> means(static_cast<std::size_t>(k) * p);
+    std::vector<int> count(static_cast<std::size_t>(k) * p);
+    auto dist = [&](int i, int g) {
+        const double* x = &rows[static_cast<std::size_t>(i) * p];
+        const double* m = &means[static_cast<std::size_t>(g) * p];
+        double s = 0.0;
+        for (int c = 0; c < p; ++c) {
+            double d = x[c] - m[c];
+            s += d * d;
+        }
+        return s / p;
+    };
+    for (int pass = 0; pass < npass; ++pass) {
+        grovet::randomassign(k, n, work.data());
+        std::fill(members.begin(), members.end(), 0);
+        for (int i = 0; i < n; ++i) members[work[i]]++;
+        double total = DBL_MAX, previous;
+        int period = 10, step = 0;
+        do {
+            previous = total;
+            total = 0.0;
+            if (step % period == 0) {
+                saved = work;
+                if (period < INT_MAX / 2) period *= 2;
+            }
+            ++step;
+            std::fill(means.begin(), means.end(), 0.0);
+            std::fill(count.begin(), count.end(), 0);
+            for (int i = 0; i < n; ++i)
+                for (int c = 0; c < p; ++c) {
+                    means[static_cast<std::size_t>(work[i]) * p + c] += rows[static_cast<std::size_t>(i) * p + c];
+                    count[static_cast<std::size_t>(work[i]) * p + c]++;
+                }
+            for (std::size_t e = 0; e < means.size(); ++e)
+                if (count[e] > 0) means[e] /= count[e];
+            for (int i = 0; i < n; ++i) {
+                const int g = work[i];
+                if (members[g] == 1) continue;
+                double d = dist(i, g);
+                for (int h = 0; h < k; ++h) {
+                    if (h == g) continue;
+                    double t = dist(i, h);
+                    if (t < d) {
+                        d = t;
+                        members[work[i]]--;
+                        work[i] = h;
+                        members[h]++;
+                    }
+                }
+                total += d;
+            }
+            if (total >= previous) break;
+        } while (work != saved);
+        record_pass(o, pass, work, total, step, map);
+    }
+    return o;
+}
+
+// The undivided squared distance, summed in column order. P > 0 fixes the
+// dimension at compile time; P == 0 reads it at run time.
+template <int P>
+inline double raw_distance(const double* x, const double* m, int p) {
+    const int q = P > 0 ? P : p;
+    double s = 0.0;
+    for (int c = 0; c < q; ++c) {
+        double d = x[c] - m[c];
+        s += d * d;
+    }
+    return s;
+}
+
+template <int P, bool Bounded>
+outcome candidate(const std::vector<double>& rows, int n, int p, int k, int npass) {
+    outcome o;
+    const double dp = p;
+    std::vector<int> work(n), saved, members(k), map(k);
+    std::vector<double> means(static_cast<std::size_t>(k) * p), old_means(means.size());
+    std::vector<double> lower(Bounded ? n : 0);  // in units of sqrt(undivided sum)
+    std::vector<double> moved(k);
+    // Far above the relative rounding of a few sums and square roots.
+    constexpr double margin = 1e-9;
+    for (int pass = 0; pass < npass; ++pass) {
+        grovet::randomassign(k, n, work.data());
+        std::fill(members.begin(), members.end(), 0);
+        for (int i = 0; i < n; ++i) members[work[i]]++;
+        if (Bounded) std::fill(lower.begin(), lower.end(), 0.0);
+        double total = DBL_MAX, previous;
+        int period = 10, step = 0;
+        do {
+            previous = total;
+            total = 0.0;
+            if (step % period == 0) {
+                saved = work;
+                if (period < INT_MAX / 2) period *= 2;
+            }
+            ++step;
+            if (Bounded) old_means.swap(means);
+            // Every column of a group has members[g] values: the per-value
+            // counts of the general path all equal the group size.
+            std::fill(means.begin(), means.end(), 0.0);
+            for (int i = 0; i < n; ++i) {
+                double* m = &means[static_cast<std::size_t>(work[i]) * p];
+                const double* x = &rows[static_cast<std::size_t>(i) * p];
+                for (int c = 0; c < (P > 0 ? P : p); ++c) m[c] += x[c];
+            }
+            for (int g = 0; g < k; ++g)
+                if (members[g] > 0) {
+                    const double size = members[g];
+                    double* m = &means[static_cast<std::size_t>(g) * p];
+                    for (int c = 0; c < (P > 0 ? P : p); ++c) m[c] /= size;
+                }
+            double largest_move = 0.0;
+            if (Bounded && step > 1) {
+                for (int g = 0; g < k; ++g) {
+                    const double* a = &means[static_cast<std::size_t>(g) * p];
+                    const double* b = &old_means[static_cast<std::size_t>(g) * p];
+                    largest_move = std::max(largest_move, std::sqrt(raw_distance<P>(a, b, p)));
+                }
+                largest_move *= 1.0 + margin;
+                for (double& l : lower) l -= largest_move;
+            }
+            for (int i = 0; i < n; ++i) {
+                const int g = work[i];
+                if (members[g] == 1) continue;
+                const double* x = &rows[static_cast<std::size_t>(i) * p];
+                double best_raw = raw_distance<P>(x, &means[static_cast<std::size_t>(g) * p], p);
+                double d = best_raw / dp;
+                ++o.evaluations;
+                if (Bounded && lower[i] > 0.0) {
+                    const double own = std::sqrt(best_raw) * (1.0 + margin);
+                    if (own < lower[i] * (1.0 - margin)) {
+                        total += d;
+                        continue;
+                    }
+                }
+                int chosen = g;
+                double second_raw = DBL_MAX;  // nearest group other than the chosen one
+                for (int h = 0; h < k; ++h) {
+                    if (h == g) continue;
+                    const double s = raw_distance<P>(x, &means[static_cast<std::size_t>(h) * p], p);
+                    if (s < best_raw) {
+                        const double t = s / dp;
+                        if (t < d) {
+                            d = t;
+                            if (Bounded) second_raw = std::min(second_raw, best_raw);
+                            best_raw = s;
+                            chosen = h;
+                            continue;
+                        }
+                    }
+                    if (Bounded) second_raw = std::min(second_raw, s);
+                }
+                o.evaluations += k - 1;
+                if (chosen != g) {
+                    members[g]--;
+                    members[chosen]++;
+                    work[i] = chosen;
+                }
+                if (Bounded) lower[i] = k > 1 ? std::sqrt(second_raw) : DBL_MAX;
+                total += d;
+            }
+            if (total >= previous) break;
+        } while (work != saved);
+        record_pass(o, pass, work, total, step, map);
+    }
+    return o;
+}
+
+template <bool Bounded>
+outcome candidate_any(const std::vector<double>& rows, int n, int p, int k, int npass) {
+    switch (p) {
+        case 1: return candidate<1, Bounded>(rows, n, p, k, npass);
+        case 2: return candidate<2, Bounded>(rows, n, p, k, npass);
+        case 3: return candidate<3, Bounded>(rows, n, p, k, npass);
+        case 4: return candidate<4, Bounded>(rows, n, p, k, npass);
+        case 5: return candidate<5, Bounded>(rows, n, p, k, npass);
+        case 6: return candidate<6, Bounded>(rows, n, p, k, npass);
+        case 7: return candidate<7, Bounded>(rows, n, p, k, npass);
+        case 8: return candidate<8, Bounded>(rows, n, p, k, npass);
+        default: return candidate<0, Bounded>(rows, n, p, k, npass);
+    }
+}
+
+struct timing {
+    double cpu = 1e300, wall = 1e300;
+    void add(double c, double w) {
+        cpu = std::min(cpu, c);
+        wall = std::min(wall, w);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5 && argc != 7) {
+        std::fprintf(stderr, "usage: %s POINTS K NPASS REPS [SEED1 SEED2]\n", argv[0]);
+        return 2;
+    }
+    const auto points = read_points(argv[1]);
+    const int k = std::atoi(argv[2]), npass = std::atoi(argv[3]), reps = std::atoi(argv[4]);
+    const int seed1 = argc == 7 ? std::atoi(argv[5]) : 12345;
+    const int seed2 = argc == 7 ? std::atoi(argv[6]) : 67890;
+    const int n = static_cast<int>(points.size());
+    const int p = n ? static_cast<int>(points.front().size()) : 0;
+    if (n < k || k < 1 || npass < 1 || reps < 1) {
+        std::fprintf(stderr, "need 1 <= K <= points, NPASS >= 1, REPS >= 1\n");
+        return 2;
+    }
+
+    // The layout grovet hands to the engine: row pointers, full masks, unit weights.
+    std::vector<double> store(static_cast<std::size_t>(n) * p);
+    std::vector<int> mask_store(store.size(), 1);
+    std::vector<double*> data(n);
+    std::vector<int*> mask(n);
+    for (int i = 0; i < n; ++i) {
+        data[i] = &store[static_cast<std::size_t>(i) * p];
+        mask[i] = &mask_store[static_cast<std::size_t>(i) * p];
+        std::copy(points[i].begin(), points[i].end(), data[i]);
+    }
+    std::vector<double> weight(p, 1.0);
+    std::vector<int> clusterid(n);
+
+    timing engine;
+    double error = 0;
+    int found = 0;
+    for (int r = 0; r < reps; ++r) {
+        grovet::seed_uniform(seed1, seed2);
+        const double c0 = cpu_now(), w0 = wall_now();
+        grovet::kcluster(k, n, p, data.data(), mask.data(), weight.data(), 0, npass, 'a', 'e', clusterid.data(),
+                         &error, &found);
+        engine.add(cpu_now() - c0, wall_now() - w0);
+    }
+
+    grovet::seed_uniform(seed1, seed2);
+    const outcome reference = replay(store, n, p, k, npass);
+    const bool exact = reference.error == error && reference.found == found && reference.best == clusterid;
+    long total_steps = 0;
+    int fewest = INT_MAX, most = 0;
+    for (int s : reference.steps) {
+        total_steps += s;
+        fewest = std::min(fewest, s);
+        most = std::max(most, s);
+    }
+    const double steps = static_cast<double>(total_steps) / npass;
+
+    // The engine's error is the sum over points of the squared distance
+    // divided by p; times p it is the usual within-group sum of squares.
+    std::printf(
+        "tool=grovet n=%d p=%d K=%d passes=%d seconds=%.6f wall_seconds=%.6f per_pass_us=%.3f wss=%.10g "
+        "found=%d steps_per_pass=%.3f steps_min=%d steps_max=%d per_step_us=%.4f replay_exact=%s\n",
+        n, p, k, npass, engine.cpu, engine.wall, 1e6 * engine.cpu / npass, error * p, found, steps, fewest, most,
+        1e6 * engine.cpu / npass / steps, exact ? "yes" : "no");
+
+    bool all_same = exact;
+    const char* names[] = {"tuned", "bounded"};
+    for (int variant = 0; variant < 2; ++variant) {
+        timing t;
+        outcome o;
+        for (int r = 0; r < reps; ++r) {
+            grovet::seed_uniform(seed1, seed2);
+            const double c0 = cpu_now(), w0 = wall_now();
+            o = variant == 0 ? candidate_any<false>(store, n, p, k, npass) : candidate_any<true>(store, n, p, k, npass);
+            t.add(cpu_now() - c0, wall_now() - w0);
+        }
+        const bool same = o.error == error && o.found == found && o.best == clusterid &&
+                          o.totals == reference.totals && o.steps == reference.steps;
+        all_same = all_same && same;
+        const double full = static_cast<double>(total_steps) * n * k;
+        std::printf(
+            "tool=%s n=%d p=%d K=%d passes=%d seconds=%.6f wall_seconds=%.6f per_pass_us=%.3f "
+            "distances_per_full_scan=%.3f speedup=%.2f same_results=%s\n",
+            names[variant], n, p, k, npass, t.cpu, t.wall, 1e6 * t.cpu / npass, o.evaluations / full,
+            engine.cpu / t.cpu, same ? "yes" : "no");
+    }
+    return all_same ? 0 : 1;
+}

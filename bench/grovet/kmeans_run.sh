@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# grovet's k-means engine against scikit-learn and R, time per restart, on
+# generated points of 200, 500 and 2,000 x 5 dimensions with K = 4, 10, 25.
+#
+#   bash bench/grovet/kmeans_run.sh [OUTPUT_FILE]
+#
+# Builds grovet (Release) into build-kbench/ and the timing program beside
+# it, writes one points file per (n, K) that all three tools read, and runs
+# them one after another pinned to core 0, each on one thread. Every tool
+# runs NPASS restarts REPS times in each of ROUNDS rounds over all sizes;
+# the figure is the minimum process CPU time (the machine is shared and CPU
+# time leaves out the waits for the core; minimum wall times are recorded
+# too). The raw key=value lines go to OUTPUT_FILE (default
+# /tmp/kmeans_bench/results.txt) and kmeans_table.py turns them into tables.
+#
+# The timing program also replays the engine to count its steps and times
+# two candidate speed-ups that must reproduce its results exactly (see
+# kmeans_bench.cpp); it is compiled with -O3 like the engine.
+#
+# Settings: SIZES ("200 500 2000"), KS ("4 10 25"), DIMS (5), NPASS
+# (500), REPS (3), ROUNDS (2), SAMPLES (100 single-restart runs for the
+# iteration counts of scikit-learn and R), SEED (20240611).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+build="${BUILD:-$repo/build-kbench}"
+work="${WORK:-/tmp/kmeans_bench}"
+out="${1:-$work/results.txt}"
+sizes="${SIZES:-200 500 2000}"
+groups="${KS:-4 10 25}"
+dims="${DIMS:-5}"
+npass="${NPASS:-500}"
+reps="${REPS:-3}"
+rounds="${ROUNDS:-2}"
+samples="${SAMPLES:-100}"
+seed="${SEED:-20240611}"
+
+missing=()
+/usr/bin/python3 -c 'import sklearn, threadpoolctl' >/dev/null 2>&1 || missing+=(python3-sklearn python3-threadpoolctl)
+command -v Rscript >/dev/null 2>&1 || missing+=(r-base-core)
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 ||
+        { apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null; }
+fi
+
+cmake -S "$repo" -B "$build" -DSUITE_PROGRAM_LIST=grovet -DSUITE_BUILD_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j2 >/dev/null
+bench="$build/kmeans_bench"
+g++ -O3 -std=c++17 -I"$repo/grovet" "$here/kmeans_bench.cpp" "$build/grovet/libgrovet_core.a" \
+    -lnewmat -lboost_regex -llapack -o "$bench"
+
+mkdir -p "$work"
+: >"$out"
+export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1
+pin=(taskset -c 0)
+i=0
+for n in $sizes; do
+    for k in $groups; do
+        i=$((i + 1))
+        /usr/bin/python3 "$here/kmeans_make_points.py" "$n" "$dims" "$k" "$((seed + i))" \
+            >"$work/points_${n}_${k}.tsv"
+    done
+done
+for round in $(seq "$rounds"); do
+    for n in $sizes; do
+        for k in $groups; do
+            points="$work/points_${n}_${k}.tsv"
+            echo "round $round: n=$n K=$k" >&2
+            # A replay or candidate that differs from the engine is marked
+            # in its line (replay_exact, same_results) and the run goes on.
+            "${pin[@]}" "$bench" "$points" "$k" "$npass" "$reps" | tee -a "$out" ||
+                echo "kmeans_bench: a replay or candidate differs from the engine (n=$n K=$k)" >&2
+            # numpy is slowed by the OpenBLAS core-type override of this
+            # machine: lifted for scikit-learn alone (threadpoolctl reports
+            # the kernel it then runs).
+            for tol in 1e-4 0; do
+                env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE "${pin[@]}" /usr/bin/python3 \
+                    "$here/kmeans_sklearn.py" "$points" "$k" "$npass" "$reps" "$samples" "$tol" | tee -a "$out"
+            done
+            "${pin[@]}" Rscript "$here/kmeans_r.R" "$points" "$k" "$npass" "$reps" "$samples" | tee -a "$out"
+        done
+    done
+done
+/usr/bin/python3 "$here/kmeans_table.py" "$out"
