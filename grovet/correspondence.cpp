@@ -3,6 +3,7 @@
 // B(i, j) = 1 / sqrt(c_j L) where sequence i has column j, else 0.
 #include "correspondence.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -11,6 +12,15 @@
 namespace grovet {
 
 namespace {
+
+// The symmetric matrix whose lower triangle is that of the row-major d x d `g`.
+NEWMAT::SymmetricMatrix lower_triangle(const std::vector<double>& g, int d) {
+    NEWMAT::SymmetricMatrix G(d);
+    double* store = G.Store();  // lower triangle, row by row
+    for (int a = 0; a < d; ++a)
+        for (int b = 0; b <= a; ++b) *store++ = g[static_cast<std::size_t>(a) * d + b];
+    return G;
+}
 
 std::size_t cell(const disjunctive_table& t, int i, int k) {
     return static_cast<std::size_t>(i) * static_cast<std::size_t>(t.L) + static_cast<std::size_t>(k);
@@ -25,19 +35,19 @@ NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
     for (int k = 0; k < t.L; ++k) {
         for (int i = 0; i < n; ++i) members[t.column_of[cell(t, i, k)]].push_back(i);
         for (int i = 0; i < n; ++i) {
-            std::vector<int>& group = members[t.column_of[cell(t, i, k)]];
+            const int j = t.column_of[cell(t, i, k)];
+            std::vector<int>& group = members[j];
             if (group.empty()) continue;  // already paired up
-            const double v = 1.0 / (t.counts[t.column_of[cell(t, i, k)]] * t.L);
-            for (int a : group)
-                for (int b : group)
-                    if (b <= a) g[static_cast<std::size_t>(a) * n + b] += v;
+            const double v = 1.0 / (t.counts[j] * t.L);
+            // Members are in increasing order: the lower triangle of each pair.
+            for (std::size_t x = 0; x < group.size(); ++x) {
+                double* row = &g[static_cast<std::size_t>(group[x]) * n];
+                for (std::size_t y = 0; y <= x; ++y) row[group[y]] += v;
+            }
             group.clear();
         }
     }
-    NEWMAT::SymmetricMatrix G(n);
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b <= a; ++b) G.element(a, b) = g[static_cast<std::size_t>(a) * n + b];
-    return G;
+    return lower_triangle(g, n);
 }
 
 // (B^T B)(j, j') = sum over sequences having both columns of 1 / (L sqrt(c_j c_j')).
@@ -54,10 +64,7 @@ NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
                 if (b <= a) g[static_cast<std::size_t>(a) * J + b] += scale[a] * scale[b];
             }
         }
-    NEWMAT::SymmetricMatrix G(J);
-    for (int a = 0; a < J; ++a)
-        for (int b = 0; b <= a; ++b) G.element(a, b) = g[static_cast<std::size_t>(a) * J + b];
-    return G;
+    return lower_triangle(g, J);
 }
 
 }  // namespace
@@ -97,47 +104,58 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         r.adjusted.element(a) = stretch * (lambda - floor) * (lambda - floor);
     }
 
+    // newmat keeps a Matrix row by row in one block: rows are indexed directly.
     r.V.ReSize(n, m);
+    double* V = r.V.Store();
+    const double* E = vectors.Store();  // d x d, eigenvector a in column a
     if (by_sequences) {
-        for (int a = 0; a < m; ++a)
-            for (int i = 0; i < n; ++i) r.V.element(i, a) = vectors.element(i, first + a);
+        for (int i = 0; i < n; ++i)
+            for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = E[static_cast<std::size_t>(i) * d + first + a];
     } else {
         // V = B T diag(1 / sqrt(lambda)), T the retained column eigenvectors.
-        for (int a = 0; a < m; ++a) {
-            double inv = 1.0 / std::sqrt(r.retained.element(a));
-            for (int i = 0; i < n; ++i) {
-                double s = 0;
-                for (int k = 0; k < L; ++k) {
-                    int j = t.column_of[cell(t, i, k)];
-                    s += vectors.element(j, first + a) / std::sqrt(t.counts[j] * L);
-                }
-                r.V.element(i, a) = s * inv;
+        std::vector<double> inv(static_cast<std::size_t>(m));
+        for (int a = 0; a < m; ++a) inv[a] = 1.0 / std::sqrt(r.retained.element(a));
+        std::vector<double> sum(static_cast<std::size_t>(m));
+        for (int i = 0; i < n; ++i) {
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int k = 0; k < L; ++k) {
+                const int j = t.column_of[cell(t, i, k)];
+                const double b = std::sqrt(t.counts[j] * L);
+                const double* T = &E[static_cast<std::size_t>(j) * d + first];
+                for (int a = 0; a < m; ++a) sum[a] += T[a] / b;
             }
+            for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = sum[a] * inv[a];
         }
     }
 
     // X = sqrt(n) V diag(sqrt(lambda*)).
+    std::vector<double> x_scale(static_cast<std::size_t>(m));
+    for (int a = 0; a < m; ++a) x_scale[a] = std::sqrt(static_cast<double>(n)) * std::sqrt(r.adjusted.element(a));
     r.X.ReSize(n, m);
-    for (int a = 0; a < m; ++a) {
-        double scale = std::sqrt(static_cast<double>(n)) * std::sqrt(r.adjusted.element(a));
-        for (int i = 0; i < n; ++i) r.X.element(i, a) = r.V.element(i, a) * scale;
-    }
+    double* X = r.X.Store();
+    for (std::size_t e = 0; e < static_cast<std::size_t>(n) * m; ++e) X[e] = V[e] * x_scale[e % m];
 
     // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
-    // w_j = 1 / sqrt(c_j / N).
+    // w_j = 1 / sqrt(c_j / N): every sequence adds its row of V to the rows
+    // of its columns.
     r.W.ReSize(J, m);
     r.W = 0.0;
-    for (int i = 0; i < n; ++i)
+    double* W = r.W.Store();
+    for (int i = 0; i < n; ++i) {
+        const double* v = &V[static_cast<std::size_t>(i) * m];
         for (int k = 0; k < L; ++k) {
-            int j = t.column_of[cell(t, i, k)];
-            double b = 1.0 / std::sqrt(t.counts[j] * L);
-            for (int a = 0; a < m; ++a) r.W.element(j, a) += b * r.V.element(i, a);
+            const int j = t.column_of[cell(t, i, k)];
+            const double b = 1.0 / std::sqrt(t.counts[j] * L);
+            double* w = &W[static_cast<std::size_t>(j) * m];
+            for (int a = 0; a < m; ++a) w[a] += b * v[a];
         }
+    }
+    std::vector<double> w_scale(static_cast<std::size_t>(m));
+    for (int a = 0; a < m; ++a) w_scale[a] = (1.0 / std::sqrt(r.retained.element(a))) * std::sqrt(r.adjusted.element(a));
     for (int j = 0; j < J; ++j) {
-        double w = 1.0 / std::sqrt(t.counts[j] / t.grand_total);
-        for (int a = 0; a < m; ++a)
-            r.W.element(j, a) *= w * (1.0 / std::sqrt(r.retained.element(a))) *
-                                 std::sqrt(r.adjusted.element(a));
+        const double w = 1.0 / std::sqrt(t.counts[j] / t.grand_total);
+        double* row = &W[static_cast<std::size_t>(j) * m];
+        for (int a = 0; a < m; ++a) row[a] *= w * w_scale[a];
     }
 }
 

@@ -47,11 +47,15 @@ void disjunctive_coding(disjunctive_table& t, alignment_table& alignment,
         }
     }
     t.J = static_cast<int>(t.labels.size());
-    t.Z.ReSize(n, t.J);
-    t.Z = 0.0;
-    for (int i = 0; i < n; ++i)
-        for (int k = 0; k < L; ++k) t.Z.element(i, t.column_of[static_cast<std::size_t>(i) * L + k]) = 1.0;
     alignment_table().swap(alignment);
+}
+
+NEWMAT::Matrix dense_disjunctive_table(const disjunctive_table& t) {
+    NEWMAT::Matrix Z(t.n, t.J);
+    Z = 0.0;
+    for (int i = 0; i < t.n; ++i)
+        for (int k = 0; k < t.L; ++k) Z.element(i, t.column_of[static_cast<std::size_t>(i) * t.L + k]) = 1.0;
+    return Z;
 }
 
 }  // namespace grovet

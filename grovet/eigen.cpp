@@ -75,11 +75,12 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
         throw NEWMAT::ConvergenceException(
             ("Symmetric eigen-decomposition failed (LAPACK dsyevr info " + std::to_string(info) + ")")
                 .c_str());
+    double* store = vectors.Store();  // row-major
     for (int k = 0; k < n; ++k) {
         values.element(k) = w[k];
         const double* v = &z[static_cast<std::size_t>(k) * n];
         double sign = sign_of_largest(v, n);
-        for (int i = 0; i < n; ++i) vectors.element(i, k) = sign * v[i];
+        for (int i = 0; i < n; ++i) store[static_cast<std::size_t>(i) * n + k] = sign * v[i];
     }
 }
 

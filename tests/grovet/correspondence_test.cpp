@@ -58,9 +58,10 @@ struct Dense {
 Dense dense_analysis(const grovet::disjunctive_table& t) {
     const int n = t.n, J = t.J, L = t.L;
     Matrix B(n, J);
+    const Matrix Z = grovet::dense_disjunctive_table(t);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= J; ++j)
-            B(i, j) = t.Z(i, j) / (std::sqrt(t.counts[j - 1]) * std::sqrt(t.row_totals[i - 1]));
+            B(i, j) = Z(i, j) / (std::sqrt(t.counts[j - 1]) * std::sqrt(t.row_totals[i - 1]));
     SymmetricMatrix G;
     G << B * B.t();
     DiagonalMatrix mu;

@@ -21,12 +21,13 @@ TEST(DisjunctiveCoding, ColumnsInAlphabetOrderWithCounts) {
     EXPECT_EQ(t.grand_total, 8);
     EXPECT_EQ(t.row_totals, (std::vector<double>{2, 2, 2, 2}));
     EXPECT_TRUE(t.conserved.empty());  // 4 of 4 is not more than ceil(3.6)
+    const NEWMAT::Matrix Z = grovet::dense_disjunctive_table(t);
     for (int i = 0; i < 4; ++i) {
         double ones = 0;
-        for (int j = 0; j < 4; ++j) ones += t.Z.element(i, j);
+        for (int j = 0; j < 4; ++j) ones += Z.element(i, j);
         EXPECT_EQ(ones, 2);
     }
-    EXPECT_EQ(t.Z.element(2, 1), 1);
+    EXPECT_EQ(Z.element(2, 1), 1);
     EXPECT_EQ(t.column_of, (std::vector<int>{0, 3, 0, 3, 1, 3, 2, 3}));
 }
 
