@@ -23,10 +23,56 @@
 # - numbers are written with C's %.Ng, which is what a C++ stream in its
 #   default notation with precision N writes.
 #
+# Where the run leaves a choice open, the model does what the program does:
+# with fewer than ten retained axes the coordinate listings show the retained
+# axes only, with as many names in the "Axes" header.
+#
 # --diagnose writes to standard error the places where a golden file would
 # rest on rounding rather than on the rules: near-ties between groups, near-
 # equal distances of different residue types, rank merges, coordinates close
-# to zero or to a rounding boundary of their printed form.
+# to zero or to a rounding boundary of their printed form, an eigenvalue at
+# the axis cut. Two implementations with different eigen-solvers agree only to
+# rounding, so a verbose case must show none of the FRAGILE, EQUAL, ZERO-LIKE,
+# ROUNDING, NEAR-DEGENERATE, NONZERO or FLOAT notes (a fully conserved column,
+# whose residue point is the origin, prints rounding noise as coordinates; two
+# halves of an even-sized group are equally far from it, so their order in the
+# listing is left to rounding). A case without -v only needs to be free of the
+# FRAGILE attachment, FRAGILE axis count, NONZERO and FLOAT notes.
+#
+# The fixtures, data/sdp_*:
+# - sdp_ties: a1 and a2 are the same sequence once the gappy columns 15 and 20
+#   are gone (-g 40), and each is a function of its own, so A, B and A_B_ sit
+#   on one point: the residue types of a1 and a2 alone are at distance 0 (by
+#   the 1e-9 rule) from all three and go to no group, and these groups stay
+#   empty. C has a gap at position 1 in all its sequences: "#" is the first
+#   entry of C, examined but not selected, and C's quota of 8 ends inside a
+#   run of tied ranks, so 17 are selected. D's only entry of rank 5 is "#", so
+#   its selected ranks are renumbered. The rank table shows "-" for 15 and 20.
+#   Gaps are written as -, ., *, X, b, z and u, and a1 in lower case over two
+#   lines.
+# - sdp_merge: s4 belongs to A with 0.2581997156, chosen next to the value at
+#   which 8/G and 9/S are equally far from A; their distances differ by about
+#   5e-12 of their size, so they share rank 4 (single precision) and keep the
+#   order of their double values. Fuzzy notice, "(Prob:" values, group sizes
+#   truncated (3 and 4).
+# - sdp_quota: A has 50 residue types; with -r 58 the quota is the integer
+#   part of 50 x 0.58 = 28.999999999999996, 28, and entry 29 has a new rank.
+# - sdp_small: C and D of four sequences, E of two (small under -m 3, large
+#   under -m 2), o1 an outlier. Columns are planted so that each group's
+#   selection is exactly its residue types at distance 0: positions selected
+#   in C, D and E (E listed but not averaged under -m 3), in C_D_ and E
+#   (predicted only under -m 2), in C and D_E_ (both), in C and D only (only
+#   under -m 3). Position 19 is conserved. The function file has a doubled
+#   tab, a comment, a blank line, an outlier's line, the values 0..5, 00 and
+#   1., and a name with blanks.
+# - sdp_ranks: two groups of eight over 82 positions; with -r 100 and -c 1000
+#   nearly every position is predicted, with average ranks that print as 2.5,
+#   12 and 1e+02 (position 81 was built from two far residue types, both of
+#   rank 100 or more); position 11 is conserved. Averages of 11.5, 12 and 12.5
+#   all print as 12: -c 12 keeps the first two and drops 12.5.
+# - sdp_wide: twelve sequences, eleven retained axes, ten of them listed.
+# - sdp_tall: sixteen sequences and twelve disjunctive columns, so the
+#   analysis takes the column cross-product and derives the sequence vectors.
 
 args <- commandArgs(trailingOnly = TRUE)
 if (length(args) < 3) {
@@ -255,6 +301,8 @@ if (diagnose && m > 1) {
     gaps <- diff(lambda) / lambda[-1]
     if (any(gaps < 1e-6)) note("NEAR-DEGENERATE retained eigenvalues: verbose coordinates are arbitrary")
 }
+if (diagnose && any(abs(mu - (1 / L)^2) <= 1e-9 * (1 / L)^2))
+    note("FRAGILE axis count: an eigenvalue equals the cut (1/L)^2 up to rounding")
 if (diagnose) note("retained axes: ", m, ", smallest retained eigenvalue ", g(lambda[1]),
                    ", next below the cut ", if (d - q >= 1) g(mu[d - q]) else "none", " (cut ", g((1 / L)^2), ")")
 adjusted <- (L / (L - 1))^2 * (lambda - 1 / L)^2
@@ -284,11 +332,11 @@ if (config$verbose) {
 # ---------------------------------------------------------------- function coding
 atof_prefix <- function(field) as.numeric(regmatches(field, regexpr("^[0-9]+(\\.[0-9]*)?", field)))
 plain_sum <- function(x) { s <- 0; for (v in x) s <- s + v; s }
+# Every line of these messages, the closing one included, starts with two tabs
+# in both streams.
 fail_functions <- function(stdout_lines, report_lines) {
-    for (l in stdout_lines) say(l)
-    for (l in report_lines) put("\t", l, "\n")
-    say("\tExecution aborted")
-    put("\tExecution aborted\n")
+    for (l in c(stdout_lines, "\tExecution aborted")) say(l)
+    for (l in c(report_lines, "\tExecution aborted")) put("\t", l, "\n")
     finish(1)
 }
 flines <- read_lines_lf(function_file)
