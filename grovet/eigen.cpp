@@ -45,10 +45,13 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
     values.ReSize(n);
     vectors.ReSize(n, n);
     if (n == 0) return;
-    // Column-major full copy; the lower triangle is what LAPACK reads.
+    // Column-major full copy; the upper triangle is what LAPACK reads.
     std::vector<double> full(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j)
-        for (int i = j; i < n; ++i) full[static_cast<std::size_t>(j) * n + i] = a.element(i, j);
+    // newmat stores the lower triangle row by row; read as columns of a
+    // column-major array it is the upper triangle, which is symmetric to it.
+    const double* packed = a.Store();
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) full[static_cast<std::size_t>(i) * n + j] = *packed++;
     std::vector<double> w(static_cast<std::size_t>(n));
     std::vector<double> z(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     std::vector<int> isuppz(2 * static_cast<std::size_t>(n));
@@ -59,7 +62,7 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
     int lwork = -1, liwork = -1;
     double work_query = 0;
     int iwork_query = 0;
-    dsyevr_("V", "A", "L", &n, full.data(), &n, &unused_bound, &unused_bound, &unused_index,
+    dsyevr_("V", "A", "U", &n, full.data(), &n, &unused_bound, &unused_bound, &unused_index,
             &unused_index, &abstol, &found, w.data(), z.data(), &n, isuppz.data(), &work_query,
             &lwork, &iwork_query, &liwork, &info, 1, 1, 1);
     if (info == 0) {
@@ -67,7 +70,7 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
         liwork = iwork_query;
         std::vector<double> work(static_cast<std::size_t>(lwork));
         std::vector<int> iwork(static_cast<std::size_t>(liwork));
-        dsyevr_("V", "A", "L", &n, full.data(), &n, &unused_bound, &unused_bound, &unused_index,
+        dsyevr_("V", "A", "U", &n, full.data(), &n, &unused_bound, &unused_bound, &unused_index,
                 &unused_index, &abstol, &found, w.data(), z.data(), &n, isuppz.data(), work.data(),
                 &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
     }
