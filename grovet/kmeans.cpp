@@ -269,20 +269,6 @@ void compute_means(workspace& w) {
         if (w.mean_count[e] > 0) w.means[e] /= w.mean_count[e];
 }
 
-// Row i to the mean of group g: the squared differences summed in column
-// order and divided by p, as euclid computes them with unit weights.
-double plain_distance(const workspace& w, int i, int g) {
-    const int p = w.p;
-    const double* row = &w.rows[static_cast<std::size_t>(i) * p];
-    const double* mean = &w.means[static_cast<std::size_t>(g) * p];
-    double sum = 0.0;
-    for (int c = 0; c < p; ++c) {
-        double d = row[c] - mean[c];
-        sum += d * d;
-    }
-    return sum / p;
-}
-
 double general_distance(const workspace& w, int i, int g) {
     const int p = w.p;
     const double* mean = &w.means[static_cast<std::size_t>(g) * p];
@@ -297,8 +283,94 @@ double general_distance(const workspace& w, int i, int g) {
     return tweight ? result / tweight : 0.0;
 }
 
-inline double distance(const workspace& w, int i, int g) {
-    return w.plain ? plain_distance(w, i, g) : general_distance(w, i, g);
+
+// The squared differences of row and mean summed in column order; the
+// column count is a template argument for the usual few axes, so that the
+// loop is unrolled, and 0 for any other count (read from `p`).
+template <int P>
+inline double squared_sum(const double* row, const double* mean, int p) {
+    const int columns = P > 0 ? P : p;
+    double sum = 0.0;
+    for (int c = 0; c < columns; ++c) {
+        double d = row[c] - mean[c];
+        sum += d * d;
+    }
+    return sum;
+}
+
+// One reassignment step over all rows (full masks, unit weights). A row
+// moves to the first group whose distance is strictly below the best so
+// far. Distances are the sums divided by p; since dividing by p never
+// reverses an order, a sum above the best sum cannot give a smaller
+// distance and its division is skipped, which changes no comparison.
+template <int P>
+double reassign_plain(workspace& w) {
+    const int n = w.n, k = w.k, p = w.p;
+    const double* rows = w.rows.data();
+    const double* means = w.means.data();
+    double total = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const int g = w.work[i];
+        if (w.members[g] == 1) continue;  // a lone member stays
+        const double* row = rows + static_cast<std::size_t>(i) * p;
+        double best_sum = squared_sum<P>(row, means + static_cast<std::size_t>(g) * p, p);
+        double d = best_sum / p;
+        int chosen = g;
+        for (int h = 0; h < k; ++h) {
+            if (h == g) continue;
+            double sum = squared_sum<P>(row, means + static_cast<std::size_t>(h) * p, p);
+            if (sum > best_sum) continue;
+            double tdistance = sum / p;
+            if (tdistance < d) {
+                d = tdistance;
+                best_sum = sum;
+                chosen = h;
+            }
+        }
+        if (chosen != g) {
+            w.members[g]--;
+            w.members[chosen]++;
+            w.work[i] = chosen;
+        }
+        total += d;
+    }
+    return total;
+}
+
+double reassign_general(workspace& w) {
+    double total = 0.0;
+    for (int i = 0; i < w.n; ++i) {
+        const int g = w.work[i];
+        if (w.members[g] == 1) continue;
+        double d = general_distance(w, i, g);
+        for (int h = 0; h < w.k; ++h) {
+            if (h == g) continue;
+            double tdistance = general_distance(w, i, h);
+            if (tdistance < d) {
+                d = tdistance;
+                w.members[w.work[i]]--;
+                w.work[i] = h;
+                w.members[h]++;
+            }
+        }
+        total += d;
+    }
+    return total;
+}
+
+double reassign(workspace& w) {
+    if (!w.plain) return reassign_general(w);
+    switch (w.p) {
+        case 1: return reassign_plain<1>(w);
+        case 2: return reassign_plain<2>(w);
+        case 3: return reassign_plain<3>(w);
+        case 4: return reassign_plain<4>(w);
+        case 5: return reassign_plain<5>(w);
+        case 6: return reassign_plain<6>(w);
+        case 7: return reassign_plain<7>(w);
+        case 8: return reassign_plain<8>(w);
+        default: return reassign_plain<0>(w);
+    }
 }
 
 // One pass from a random start until the total stops falling or the
@@ -314,29 +386,13 @@ double run_pass(workspace& w) {
     int step = 0;
     do {
         previous = total;
-        total = 0.0;
         if (step % period == 0) {
             w.saved = w.work;
             if (period < INT_MAX / 2) period *= 2;
         }
         ++step;
         compute_means(w);
-        for (int i = 0; i < n; ++i) {
-            const int g = w.work[i];
-            if (w.members[g] == 1) continue;  // a lone member stays
-            double d = distance(w, i, g);
-            for (int h = 0; h < k; ++h) {
-                if (h == g) continue;
-                double tdistance = distance(w, i, h);
-                if (tdistance < d) {
-                    d = tdistance;
-                    w.members[w.work[i]]--;
-                    w.work[i] = h;
-                    w.members[h]++;
-                }
-            }
-            total += d;
-        }
+        total = reassign(w);
         if (total >= previous) break;
     } while (w.work != w.saved);
     return total;
