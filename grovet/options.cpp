@@ -17,11 +17,14 @@ namespace grovet {
 namespace {
 
 // Validation patterns, matched against whole words, compiled on first use.
+// The number patterns match a word in one way only: Boost.Regex throws on a
+// long word when a pattern's choices can split it in many ways (a fraction
+// of a hundred digits already) or keeps one capture per digit.
 struct patterns {
     boost::regex nonvalidsyntax{"^(-)([iogsrcwmvfxkn])([^\\s])(.+)"};
     boost::regex nonvalidoption{"^(-)([^iogsrcwmvfxkn]*)(.*)"};
-    boost::regex intnumber{"^(\\d)+"};
-    boost::regex doublenumbergreaterthan0andlessthan1{"^(0+)(\\.)(\\d*)([1-9]+)(\\d*)"};
+    boost::regex intnumber{"^\\d+"};
+    boost::regex doublenumbergreaterthan0andlessthan1{"^0+\\.0*[1-9]\\d*"};
     boost::regex matchsomecharacterotherthanhyphen{"^[^-](.*)(\\w+)(.*)"};
 };
 

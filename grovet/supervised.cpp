@@ -20,8 +20,11 @@ bool data_line(const std::string& line) {
     return boost::regex_match(line, pattern);
 }
 
+// Digits, then optionally dots and digits; written so that a field matches
+// in one way only, since Boost.Regex throws on a long field when the digits
+// could be split between two repeats.
 bool membership_value(const std::string& field) {
-    static const boost::regex pattern("(^[0-9]+)(\\.*)([0-9]*)");
+    static const boost::regex pattern("^[0-9]+(\\.+[0-9]*)?");
     return boost::regex_match(field, pattern);
 }
 
