@@ -162,6 +162,8 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
     long long position = 0;
     bool in_header = false;
     std::string header;
+    // Whether the last header piece ended in a carriage return that the name took.
+    bool header_ends_in_cr = false;
     auto end_record = [&] {
         if (record > 0 && position > m.l) fail_long_record(file, record, header, position, m.l);
     };
@@ -177,7 +179,14 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
             }
         }
         if (in_header) {
-            header += l_text(l_continues_line ? 0 : 1, l_text_length());
+            // A Windows line end split by the buffer: the carriage return
+            // closed the previous piece, and this piece is the newline alone.
+            if (header_ends_in_cr && l_continues_line && l_length == 1 && l[0] == '\n') header.pop_back();
+            std::size_t begin = l_continues_line ? 0 : 1;
+            std::size_t before = header.size();
+            header += l_text(begin, l_text_length());
+            header_ends_in_cr = header.size() > before && header.back() == '\r' &&
+                                header.size() - before == l_text_length() - begin;
             if (names && l_ends_line()) {
                 try {
                     (*names)[static_cast<std::size_t>(record)] = header;
