@@ -3,6 +3,7 @@
 // the same partitions, so nothing here may reorder them.
 #include "kmeans.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -228,6 +229,11 @@ struct workspace {
     std::vector<int> work;           // n, the working assignment
     std::vector<int> saved;          // n, the checkpoint
     std::vector<int> map;            // k, best group -> pass group
+    // Bounds (fast path with many rows and groups): per row, a lower bound on
+    // the root of its undivided squared distance to every group but its own.
+    bool bounded = false;
+    std::vector<double> lower;       // n
+    std::vector<double> old_means;   // k x p, the means of the step before
     double** data = nullptr;
     int** mask = nullptr;
     const double* weight = nullptr;
@@ -298,12 +304,21 @@ inline double squared_sum(const double* row, const double* mean, int p) {
     return sum;
 }
 
+// Far above the relative rounding of a few sums and square roots.
+constexpr double kBoundMargin = 1e-9;
+
 // One reassignment step over all rows (full masks, unit weights). A row
 // moves to the first group whose distance is strictly below the best so
 // far. Distances are the sums divided by p; since dividing by p never
 // reverses an order, a sum above the best sum cannot give a smaller
 // distance and its division is skipped, which changes no comparison.
-template <int P>
+//
+// Bounded: a row remembers how far (root of the undivided sum) the nearest
+// group other than its own was at its last full scan, less the largest move
+// of any mean since. When its own mean is clearly nearer than that bound, no
+// other group can be strictly nearer and the scan is skipped: the row stays
+// and adds the same distance as the full scan would.
+template <int P, bool Bounded>
 double reassign_plain(workspace& w) {
     const int n = w.n, k = w.k, p = w.p;
     const double* rows = w.rows.data();
@@ -315,26 +330,49 @@ double reassign_plain(workspace& w) {
         const double* row = rows + static_cast<std::size_t>(i) * p;
         double best_sum = squared_sum<P>(row, means + static_cast<std::size_t>(g) * p, p);
         double d = best_sum / p;
+        if (Bounded && w.lower[i] > 0.0 &&
+            std::sqrt(best_sum) * (1.0 + kBoundMargin) < w.lower[i] * (1.0 - kBoundMargin)) {
+            total += d;
+            continue;
+        }
         int chosen = g;
+        double second_sum = DBL_MAX;  // nearest group other than the chosen one
         for (int h = 0; h < k; ++h) {
             if (h == g) continue;
             double sum = squared_sum<P>(row, means + static_cast<std::size_t>(h) * p, p);
-            if (sum > best_sum) continue;
-            double tdistance = sum / p;
-            if (tdistance < d) {
-                d = tdistance;
-                best_sum = sum;
-                chosen = h;
+            if (sum <= best_sum) {
+                double tdistance = sum / p;
+                if (tdistance < d) {
+                    d = tdistance;
+                    if (Bounded) second_sum = std::min(second_sum, best_sum);
+                    best_sum = sum;
+                    chosen = h;
+                    continue;
+                }
             }
+            if (Bounded) second_sum = std::min(second_sum, sum);
         }
         if (chosen != g) {
             w.members[g]--;
             w.members[chosen]++;
             w.work[i] = chosen;
         }
+        if (Bounded) w.lower[i] = std::sqrt(second_sum);
         total += d;
     }
     return total;
+}
+
+// Lowers every row's bound by the largest distance any mean moved.
+template <int P>
+void lower_bounds(workspace& w) {
+    double largest = 0.0;
+    for (int g = 0; g < w.k; ++g) {
+        const std::size_t at = static_cast<std::size_t>(g) * w.p;
+        largest = std::max(largest, std::sqrt(squared_sum<P>(&w.means[at], &w.old_means[at], w.p)));
+    }
+    largest *= 1.0 + kBoundMargin;
+    for (double& bound : w.lower) bound -= largest;
 }
 
 double reassign_general(workspace& w) {
@@ -358,18 +396,25 @@ double reassign_general(workspace& w) {
     return total;
 }
 
-double reassign(workspace& w) {
+template <int P>
+double reassign_plain(workspace& w, bool first_step) {
+    if (!w.bounded) return reassign_plain<P, false>(w);
+    if (!first_step) lower_bounds<P>(w);
+    return reassign_plain<P, true>(w);
+}
+
+double reassign(workspace& w, bool first_step) {
     if (!w.plain) return reassign_general(w);
     switch (w.p) {
-        case 1: return reassign_plain<1>(w);
-        case 2: return reassign_plain<2>(w);
-        case 3: return reassign_plain<3>(w);
-        case 4: return reassign_plain<4>(w);
-        case 5: return reassign_plain<5>(w);
-        case 6: return reassign_plain<6>(w);
-        case 7: return reassign_plain<7>(w);
-        case 8: return reassign_plain<8>(w);
-        default: return reassign_plain<0>(w);
+        case 1: return reassign_plain<1>(w, first_step);
+        case 2: return reassign_plain<2>(w, first_step);
+        case 3: return reassign_plain<3>(w, first_step);
+        case 4: return reassign_plain<4>(w, first_step);
+        case 5: return reassign_plain<5>(w, first_step);
+        case 6: return reassign_plain<6>(w, first_step);
+        case 7: return reassign_plain<7>(w, first_step);
+        case 8: return reassign_plain<8>(w, first_step);
+        default: return reassign_plain<0>(w, first_step);
     }
 }
 
@@ -380,6 +425,7 @@ double run_pass(workspace& w) {
     randomassign(k, n, w.work.data());
     std::fill(w.members.begin(), w.members.end(), 0);
     for (int i = 0; i < n; ++i) w.members[w.work[i]]++;
+    if (w.bounded) std::fill(w.lower.begin(), w.lower.end(), 0.0);
     double total = DBL_MAX;
     double previous;
     int period = 10;
@@ -391,8 +437,9 @@ double run_pass(workspace& w) {
             if (period < INT_MAX / 2) period *= 2;
         }
         ++step;
+        if (w.bounded) w.old_means.swap(w.means);
         compute_means(w);
-        total = reassign(w);
+        total = reassign(w, step == 1);
         if (total >= previous) break;
     } while (w.work != w.saved);
     return total;
@@ -454,6 +501,13 @@ void kcluster(int nclusters, int nrows, int ncolumns, double** data, int** mask,
         w.means.assign(static_cast<std::size_t>(nclusters) * ncolumns, 0.0);
         w.mean_count.assign(static_cast<std::size_t>(nclusters) * ncolumns, 0);
         w.plain = unit_weights_and_full_masks(w);
+        // Bounds pay for their upkeep only with many rows and groups
+        // (measured in bench/grovet/KMEANS.md).
+        w.bounded = w.plain && static_cast<long>(nrows) * nclusters >= 10000;
+        if (w.bounded) {
+            w.lower.assign(static_cast<std::size_t>(nrows), 0.0);
+            w.old_means.assign(w.means.size(), 0.0);
+        }
         if (w.plain) {
             w.rows.resize(static_cast<std::size_t>(nrows) * ncolumns);
             for (int i = 0; i < nrows; ++i)

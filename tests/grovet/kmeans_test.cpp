@@ -263,4 +263,29 @@ TEST(Kcluster, FollowsTheRulesDrawForDraw) {
     }
 }
 
+TEST(Kcluster, BoundsOnManyRowsAndGroupsChangeNothing) {
+    // 400 rows in 30 groups: enough for the engine to skip scans by bounds.
+    std::mt19937 gen(21);
+    std::normal_distribution<double> noise(0, 1);
+    std::vector<std::vector<double>> v;
+    for (int i = 0; i < 400; ++i) {
+        double centre = (i % 12) * 2.0;
+        v.push_back({centre + noise(gen), noise(gen), 0.5 * centre + noise(gen)});
+    }
+    Table t(v);
+    grovet::seed_uniform(314, 159);
+    std::vector<int> ours(400);
+    double error = 0;
+    int found = 0;
+    grovet::kcluster(30, 400, 3, t.rows.data(), t.mask.data(), t.weights.data(), 0, 20, 'a', 'e', ours.data(), &error, &found);
+    grovet::seed_uniform(314, 159);
+    std::vector<int> reference;
+    double reference_error = 0;
+    int reference_found = 0;
+    Reference::run(t, 30, 20, reference, reference_error, reference_found);
+    EXPECT_EQ(ours, reference);
+    EXPECT_EQ(error, reference_error);
+    EXPECT_EQ(found, reference_found);
+}
+
 }  // namespace
