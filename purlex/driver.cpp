@@ -5,6 +5,7 @@
 #include "seqio/abort.h"
 #include "seqio/aln_reader.h"
 #include "seqio/matrix_reader.h"
+#include "seqio/memory.h"
 
 namespace purlex {
 
@@ -15,6 +16,10 @@ constexpr long long kNameTableStep = -1000;
 constexpr long long kKeepFlagsStep = -3000;
 
 std::vector<std::string> allocate_names(int n) {
+    // Checked first: the system would grant the table and end the program
+    // while the names are being set up.
+    if ((static_cast<std::size_t>(n) + 1) * sizeof(std::string) > seqio::memory_available())
+        seqio::errormem(kNameTableStep);
     try {
         return std::vector<std::string>(static_cast<std::size_t>(n) + 1);
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 
 #include "seqio/abort.h"
 #include "seqio/line_reader.h"
+#include "seqio/memory.h"
 #include "seqio/numbers.h"
 #include "seqio/residue.h"
 
@@ -326,9 +327,18 @@ std::size_t aln_row_bytes(int l) {
 }
 
 unsigned char** allocate_aln(int n, int l) {
+    // The system would grant rows far beyond what it can back and end the
+    // program when they are zeroed: rows that cannot fit stop it at once,
+    // with the step of the first one (a row costs its bytes and the
+    // allocator's header).
+    const std::size_t table = (static_cast<std::size_t>(n) + 1) * sizeof(unsigned char*);
+    std::size_t bytes = aln_row_bytes(l);
+    const std::size_t available = memory_available();
+    if (table > available) errormem(-1);
+    const std::size_t fitting = (available - table) / (bytes + 2 * sizeof(void*));
+    if (static_cast<std::size_t>(n) > fitting) errormem(static_cast<long long>(fitting) + 1);
     unsigned char** aln = new (std::nothrow) unsigned char*[static_cast<std::size_t>(n) + 1]();
     if (!aln) errormem(-1);
-    std::size_t bytes = aln_row_bytes(l);
     for (int r = 1; r <= n; ++r) {
         aln[r] = new (std::nothrow) unsigned char[bytes]();
         if (!aln[r]) errormem(r);

@@ -74,7 +74,9 @@ namespace seqio {
 std::size_t aln_row_bytes(int l);
 
 // Allocates the code matrix of the reading phase, all zero: the row table
-// (on failure errormem -1), then rows 1..N (on failure errormem r).
+// (on failure errormem -1), then rows 1..N (on failure errormem r). Rows
+// beyond the memory the machine can give (seqio/memory.h) are refused before
+// any is taken, under the step of the first that does not fit.
 unsigned char** allocate_aln(int n, int l);
 
 }  // namespace seqio

@@ -42,3 +42,24 @@ repeat() { head -c "$1" /dev/zero | tr '\0' "$2"; }
 } >functions_10000_header_only.tsv
 # A matrix line of 1 MB.
 { printf 'A A '; repeat 1048576 4; printf '\n'; } >one_mb_line.mat
+# An HSSP file that claims 300,000 sequences of 300,000 positions, each claim
+# within the file's size, whose alignment would need some 90 GB.
+{
+    printf 'HSSP       HOMOLOGY DERIVED SECONDARY STRUCTURE OF PROTEINS , VERSION 2.0 2011\n'
+    printf 'PDBID      1BIG\nSEQLENGTH 300000\nNALIGN    299999\n'
+    for i in $(seq 4000); do printf 'NOTATION : %068d\n' "$i"; done
+    printf '## PROTEINS : identifier and alignment statistics\n'
+    printf '  NR.    ID         STRID   %%IDE %%WSIM IFIR ILAS JFIR JLAS LALI\n'
+    printf '## ALIGNMENTS    1 -   70\n'
+} >claims_90_gb.hssp
+# A family of 2,000 sequences x 300 columns, each residue that of a common
+# ancestor with probability 0.7: about 6,000 disjunctive columns.
+awk 'BEGIN {
+    srand(11); aa = "ACDEFGHIKLMNPQRSTVWY"
+    for (p = 1; p <= 300; p++) root[p] = substr(aa, int(rand() * 20) + 1, 1)
+    for (s = 1; s <= 2000; s++) {
+        line = ""
+        for (p = 1; p <= 300; p++) line = line (rand() < 0.7 ? root[p] : substr(aa, int(rand() * 20) + 1, 1))
+        printf ">s%d\n%s\n", s, line
+    }
+}' >family_2000.fasta

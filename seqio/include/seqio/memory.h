@@ -1,0 +1,14 @@
+// Memory the machine can still give the process, for checking storage before it is taken.
+#pragma once
+
+#include <cstddef>
+
+namespace seqio {
+
+// Bytes the process can still be given, read at each call: the machine's
+// available memory and free swap (/proc/meminfo, or sysinfo when that
+// cannot be read), or less when an address-space limit (ulimit -v) leaves
+// less room. SIZE_MAX when nothing can be learned.
+std::size_t memory_available();
+
+}  // namespace seqio

@@ -1,0 +1,64 @@
+// Memory left for the process. Linux grants allocations far beyond what it
+// can back, and kills the process when the pages are touched, so large
+// storage is checked against this figure first.
+#include "seqio/memory.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
+#include <unistd.h>
+
+namespace seqio {
+
+namespace {
+
+// MemAvailable plus SwapFree, in bytes; 0 when unknown.
+unsigned long long meminfo_available() {
+    std::FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return 0;
+    unsigned long long available = 0, swap = 0, kb = 0;
+    bool found = false;
+    char name[64];
+    while (std::fscanf(f, "%63s %llu kB", name, &kb) == 2) {
+        if (std::strcmp(name, "MemAvailable:") == 0) {
+            available = kb;
+            found = true;
+        }
+        if (std::strcmp(name, "SwapFree:") == 0) swap = kb;
+    }
+    std::fclose(f);
+    return found ? (available + swap) * 1024ULL : 0;
+}
+
+// Address space in use by the process, in bytes; 0 when unknown.
+unsigned long long address_space_in_use() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0;
+    bool read = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    long page = sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? pages * static_cast<unsigned long long>(page) : 0;
+}
+
+}  // namespace
+
+std::size_t memory_available() {
+    unsigned long long bytes = meminfo_available();
+    struct sysinfo info;
+    if (bytes == 0 && sysinfo(&info) == 0)
+        bytes = (static_cast<unsigned long long>(info.freeram) + info.freeswap) * info.mem_unit;
+    if (bytes == 0) bytes = SIZE_MAX;
+    struct rlimit space;
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        unsigned long long used = address_space_in_use();
+        unsigned long long room = space.rlim_cur > used ? space.rlim_cur - used : 0;
+        if (room < bytes) bytes = room;
+    }
+    return bytes < SIZE_MAX ? static_cast<std::size_t>(bytes) : SIZE_MAX;
+}
+
+}  // namespace seqio
