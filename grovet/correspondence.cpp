@@ -74,6 +74,12 @@ NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t,
     return route == cross_product_route::sequences ? sequence_cross_product(t) : column_cross_product(t);
 }
 
+double analysis_bytes(const disjunctive_table& t) {
+    const double n = t.n, J = t.J, L = t.L;
+    const double d = std::min(n, J);
+    return 28 * d * d + 8 * d * (2 * n + J) + 4 * n * L + 48 * J;
+}
+
 void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
     eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns);
 }

@@ -31,6 +31,16 @@ struct correspondence_results {
 // adjustment, coordinates X and W. Needs n >= 2 and L >= 2; m may come out 0.
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table);
 
+// Storage the analysis of `table` holds at its peak, in bytes: some 28 bytes
+// per cell of the min(n, J) square (the cross-product, LAPACK's copy and
+// eigenvectors, newmat's copy of them), the coordinate matrices of the
+// sequences and columns, and the table itself.
+double analysis_bytes(const disjunctive_table& table);
+
+// Largest min(n, J) the analysis takes: newmat counts a matrix's elements in
+// an int, and the square of a larger side does not fit one.
+inline constexpr int kMaximumAnalysisSide = 46340;
+
 // The two routes of the analysis: the n x n cross-product (taken when
 // n <= J) or the J x J one. Both give the same results up to the sign of each
 // axis; exposed so that the agreement can be checked.

@@ -4,7 +4,9 @@
 #include "driver.h"
 
 #include <fstream>
+#include <algorithm>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "options.h"
 #include "run_configuration.h"
 #include "sdp.h"
+#include "seqio/memory.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -363,6 +366,27 @@ const char* too_small(const run_state& st) {
     return nullptr;
 }
 
+// The analysis's storage, checked before it is taken: the system would
+// grant it and end the program while it is being filled.
+std::string too_large(const disjunctive_table& t) {
+    const int side = std::min(t.n, t.J);
+    const double gigabyte = 1e9;
+    std::ostringstream text;
+    text.precision(3);
+    if (side > kMaximumAnalysisSide) {
+        text << "Too large to analyse: " << t.n << " sequences and " << t.J
+             << " disjunctive columns; the analysis takes at most " << kMaximumAnalysisSide << " of the fewer";
+        return text.str();
+    }
+    const double needed = analysis_bytes(t);
+    const double available = static_cast<double>(seqio::memory_available());
+    if (needed <= available) return std::string();
+    text << "Not enough memory for this alignment: the analysis of " << t.n << " sequences and " << t.J
+         << " disjunctive columns needs about " << needed / gigabyte << " GB, " << available / gigabyte
+         << " GB are available";
+    return text.str();
+}
+
 int run_phases(const run_configuration& c, streams& s) {
     run_state st;
     if (!load(c, st, s)) return kFailure;
@@ -371,6 +395,7 @@ int run_phases(const run_configuration& c, streams& s) {
 
     disjunctive_coding(st.table, st.alignment, st.labels, st.n, st.L, c.conserved_identity);
     s.report << "II: Final number of columns in the disjunctive matrix: " << st.table.J << "\n";
+    if (const std::string problem = too_large(st.table); !problem.empty()) return abort_run(s, problem);
 
     eigen_descomposition(st.analysis, st.table);
     if (st.analysis.m == 0)

@@ -8,7 +8,10 @@
 # arguments. Lines starting with "#" are comments. The case runs in an empty
 # work directory holding links hostile/ (the corpus), examples/ and, when
 # the arguments name it, gen/ (the large inputs that generate.sh writes).
-# Arguments are read as shell words, so "$(...)" can build a long one.
+# Arguments are read as shell words, so "$(...)" can build a long one. A
+# first word limit=KB runs the case under "ulimit -v KB", with OpenBLAS on
+# one thread: its worker threads wait forever for buffers such a limit
+# refuses them.
 #
 # Beyond the table, no case may end by a signal, run past the time guard
 # or print a sanitizer report.
@@ -26,6 +29,13 @@ if [ -z "$row" ]; then
 fi
 IFS=$'\t' read -r name status fragment args <<<"$row"
 
+# AddressSanitizer reserves terabytes of address space: a limited case
+# cannot start under it, and is skipped (status 77).
+if [[ "$args" == limit=* ]] && grep -q __asan_init "$prog"; then
+    echo "SKIP $name: an address-space limit and AddressSanitizer exclude each other"
+    exit 77
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/run"
@@ -38,6 +48,11 @@ fi
 (
     cd "$work/run" || exit 99
     eval "set -- $args"
+    if [[ "${1:-}" == limit=* ]]; then
+        ulimit -v "${1#limit=}" || exit 99
+        export OPENBLAS_NUM_THREADS=1
+        shift
+    fi
     timeout 300 "$prog" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
     echo $? >"$work/status"
 )
