@@ -44,7 +44,8 @@ void errormem(long long step) {
 std::FILE* open_regular_file(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     struct stat st;
-    if (file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (file && fstat(fileno(file), &st) == 0 &&
+        (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
         std::fclose(file);
         return nullptr;
     }

@@ -247,6 +247,13 @@ AlnMeasure read_aln_measure(const char* path) {
     AlnMeasure m;
     m.path = path;
     m.file = open_regular_file(path);
+    // The file is read twice, measured and then read: a pipe would give its
+    // lines to the measuring phase only and leave the reading phase nothing.
+    struct stat st;
+    if (m.file && (fstat(fileno(m.file), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fclose(m.file);
+        m.file = nullptr;
+    }
     if (!m.file) fail("** Error: Can't read alignment file: %s\n", path);
     do {
         if (leelinea_line(m.file) != 0) archivinc(m.file, -1);

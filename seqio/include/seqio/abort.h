@@ -28,7 +28,8 @@ void set_exit_handler(ExitHandler handler);
 [[noreturn]] void errormem(long long step);
 
 // Opens a file for reading unless it is a directory (which fopen accepts and
-// which would then read as an empty file); null when it cannot be read.
+// which would then read as an empty file) or a device (which may never end,
+// as /dev/zero, or wait for a terminal); null when it cannot be read.
 std::FILE* open_regular_file(const char* path);
 
 // Prints a failure message (printf format) on the message stream and ends the

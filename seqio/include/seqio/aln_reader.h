@@ -30,7 +30,8 @@ struct AlnMeasure {
 // programs' arrays, and each row keeps two spare positions.
 constexpr long long kMaxAlnDimension = 2000000000LL;
 
-// Measuring phase. Ends the program when the file cannot be opened
+// Measuring phase. Ends the program when the file cannot be opened or is
+// not a regular file, which could not be read a second time (a pipe)
 // ("** Error: Can't read alignment file: ...") or has no line of at least
 // three characters (archivinc -1), or, for HSSP, no "## PROTEINS" line
 // (archivinc 1).
