@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <boost/regex.hpp>
+#include <sys/stat.h>
 
 namespace grovet {
 
@@ -65,8 +66,9 @@ void loading_fasta_file(const std::string& file, alignment_table& alignment,
                         std::vector<std::string>& names, std::vector<std::string>& labels, int& n,
                         int& L, int& format_flag, int& length_flag, int& not_opened_flag) {
     format_flag = length_flag = not_opened_flag = 0;
-    std::ifstream in(file);
-    if (!in) {
+    std::ifstream in;
+    if (readable_text_file(file)) in.open(file);
+    if (!in.is_open()) {
         not_opened_flag = 1;
         return;
     }
@@ -102,6 +104,12 @@ void loading_fasta_file(const std::string& file, alignment_table& alignment,
         alignment.push_back(std::move(seq));
     }
     names.insert(names.end(), read_names.begin(), read_names.end());
+}
+
+bool readable_text_file(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return true;  // opening it will tell
+    return !S_ISDIR(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode);
 }
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens,

@@ -25,6 +25,10 @@ void loading_fasta_file(const std::string& file, alignment_table& alignment,
                         std::vector<std::string>& names, std::vector<std::string>& labels, int& n,
                         int& L, int& format_flag, int& length_flag, int& not_opened_flag);
 
+// False for a directory or a device, which a stream opens but which read as
+// nothing, or never end (/dev/zero fills memory with one endless line).
+bool readable_text_file(const std::string& path);
+
 // Appends every maximal run of characters of `text` without any of the
 // `delimiters` to `tokens`; no empty tokens.
 void Tokenize(const std::string& text, std::vector<std::string>& tokens,

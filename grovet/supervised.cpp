@@ -59,8 +59,9 @@ void loading_supervised_function_coding(const std::string& file, std::vector<std
                                         function_coding_status& status, std::string& offending_name) {
     status = function_coding_status();
     offending_name.clear();
-    std::ifstream in(file);
-    if (!in) {
+    std::ifstream in;
+    if (readable_text_file(file)) in.open(file);
+    if (!in.is_open()) {
         status.cannot_open = 1;
         return;
     }
