@@ -1,0 +1,42 @@
+// Fuzzes grovet's aligned FASTA loader.
+#include <vector>
+
+#include "common.h"
+#include "fasta_loader.h"
+
+namespace {
+
+bool is_code(char c) {
+    return c == '#' || (c >= 'A' && c <= 'Z' && c != 'B' && c != 'J' && c != 'O' && c != 'U' && c != 'X' && c != 'Z');
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz::InputFile input(data, size);
+    grovet::alignment_table alignment;
+    std::vector<std::string> names, labels;
+    int n = -1, L = -1, format_flag = -1, length_flag = -1, not_opened_flag = -1;
+    grovet::loading_fasta_file(input.path(), alignment, names, labels, n, L, format_flag, length_flag,
+                               not_opened_flag);
+    int flags = format_flag + length_flag + not_opened_flag;
+    if (flags > 1 || format_flag < 0 || length_flag < 0 || not_opened_flag < 0) fuzz::finding("flags not 0/1, or more than one");
+    if (not_opened_flag) fuzz::finding("an existing file was not opened");
+    if (flags == 1) {
+        if (!alignment.empty() || !names.empty() || !labels.empty()) fuzz::finding("failure left data behind");
+        return 0;
+    }
+    // One row per name, every row of L codes, one label per position.
+    if (n < 1 || L < 1) fuzz::finding("loaded without a sequence or a position");
+    if (alignment.size() != static_cast<std::size_t>(n) || names.size() != static_cast<std::size_t>(n))
+        fuzz::finding("rows and names do not pair up");
+    if (labels.size() != static_cast<std::size_t>(L)) fuzz::finding("labels do not match the positions");
+    for (const std::string& row : alignment) {
+        if (row.size() != static_cast<std::size_t>(L)) fuzz::finding("row of another length");
+        for (char c : row)
+            if (!is_code(c)) fuzz::finding("cell outside the twenty letters and #");
+    }
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        if (labels[k] != std::to_string(k + 1)) fuzz::finding("position label out of order");
+    return 0;
+}
