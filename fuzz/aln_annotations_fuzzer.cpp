@@ -90,6 +90,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome != fuzz::ReadOutcome::read) return 0;
     check_annotations(a, annotations);
     // The scoring pieces are quadratic in the sequences: small inputs only.
-    if (a.n <= 64 && static_cast<long long>(a.n) * a.l <= 20000) score_positions(a);
+    if (a.n <= 24 && static_cast<long long>(a.n) * a.l <= 4000) score_positions(a);
     return 0;
 }

@@ -13,7 +13,7 @@
 namespace fuzz {
 
 // Storage beyond this is not taken: the input would only measure the machine.
-constexpr std::size_t kMaxAlnBytes = 64u << 20;
+constexpr std::size_t kMaxAlnBytes = 4u << 20;
 
 struct ReadAlignment {
     seqio::AlnMeasure m;

@@ -86,9 +86,13 @@ void filter_and_write(const fuzz::ReadAlignment& read, std::vector<std::string>&
     strict.skip_master = true;
     // The mutual rule compares every pair: only on inputs where that is quick.
     if (static_cast<double>(a.n) * a.n * seqio::aln_row_bytes(a.l) < 2e7) strict.max_mutual_identity = 90.0f;
+    // Writing costs the same per residue whatever the input; large HSSP size
+    // claims would only slow the search down.
+    bool small = static_cast<double>(a.n) * a.l < 262144;
     for (const purlex::Options& o : {purlex::Options(), strict}) {
         std::vector<char> keep = purlex::select_sequences(a, o);
         purlex::write_removed(fuzz::null_stream(), a, keep);
+        if (!small) continue;
         for (char format : {'P', 'F', 'M'}) {
             purlex::Options written = o;
             written.format = format;

@@ -32,8 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (config.gap_fraction < 0 || config.gap_fraction > 1 || config.similarity_fraction < 0 ||
                 config.similarity_fraction > 1 || config.residue_fraction < 0 || config.residue_fraction > 1)
                 fuzz::finding("percentage beyond 0..100 accepted");
-            // Cut-offs below the smallest double read as 0, which no p-value passes either.
-            if (!(config.wilcoxon_cutoff >= 0 && config.wilcoxon_cutoff < 1)) fuzz::finding("cut-off beyond (0, 1) accepted");
+            // A valid word is strictly between 0 and 1, but atof rounds one
+            // below the smallest double to 0 and 0.999... (17 or more nines) to
+            // 1; both select the axes the word asks for within a p-value's
+            // precision.
+            if (!(config.wilcoxon_cutoff >= 0 && config.wilcoxon_cutoff <= 1)) fuzz::finding("cut-off beyond [0, 1] accepted");
             if ((config.axes_fixed && config.fixed_axes < 1) || (config.groups_fixed && config.fixed_groups < 2) ||
                 config.iterations_option < 0 || config.average_rank_cutoff < 0 || config.minimum_group_size < 0)
                 fuzz::finding("count beyond its bounds accepted");

@@ -16,9 +16,10 @@ pair_counts compare_rows(const std::string& a, const std::string& b) {
     pair_counts c;
     const std::size_t n = a.size();
     for (std::size_t k = 0; k < n; ++k) {
-        bool both = (a[k] != '#') & (b[k] != '#');
+        // Branch-free: this loop runs N^2/2 times over every column.
+        int both = static_cast<int>(a[k] != '#') & static_cast<int>(b[k] != '#');
         c.common += both;
-        c.identical += both & (a[k] == b[k]);
+        c.identical += both & static_cast<int>(a[k] == b[k]);
     }
     return c;
 }
