@@ -7,6 +7,7 @@
 #include "aln_input.h"
 #include "correlation.h"
 #include "entropy.h"
+#include "pair_ranks.h"
 #include "seqio/matrix_reader.h"
 #include "similarity.h"
 
@@ -42,23 +43,16 @@ void score_positions(const fuzz::ReadAlignment& a) {
     cols.l = l;
     cols.codes = codes.data();
     pelmic::fill_columns(a.aln, cols);
-    std::vector<float> cells(n1 * n1, 0.0f), sum(n1), work_pairs;
-    std::vector<float*> identities(n1);
-    for (std::size_t i = 0; i < n1; ++i) identities[i] = cells.data() + i * n1;
+    fuzz::SimilarityGrid grid(n);
+    float** identities = grid.rows();
+    std::vector<float> sum(n1);
     std::vector<int> shared(n1);
-    pelmic::protein_similarity(a.aln, cols, test_matrix().v, identities.data(), sum.data(), shared.data(),
+    pelmic::protein_similarity(a.aln, cols, test_matrix().v, identities, sum.data(), shared.data(),
                                fuzz::null_stream());
     int bad_i = 0, bad_j = 0;
-    if (pelmic::find_non_finite(n, identities.data(), bad_i, bad_j)) fuzz::finding("non-finite similarity");
-    const long long pairs = pelmic::pair_count(n);
-    const std::size_t entries = static_cast<std::size_t>(pairs) + 5;
-    std::vector<float> y(entries), ranks(entries);
-    std::vector<std::uint64_t> scratch(entries), spare(entries);
-    pelmic::pair_vector(n, identities.data(), y.data());
-    pelmic::rank_descending(y.data(), pairs, ranks.data(), scratch.data(), spare.data());
-    for (long long k = 1; k <= pairs; ++k)
-        if (!(ranks[k] >= 1.0f && ranks[k] <= static_cast<float>(pairs))) fuzz::finding("rank outside 1..pairs");
-    const double center = pelmic::pair_mean(ranks.data(), pairs);
+    if (pelmic::find_non_finite(n, identities, bad_i, bad_j)) fuzz::finding("non-finite similarity");
+    const std::vector<float> ranks = fuzz::checked_pair_ranks(n, identities);
+    const double center = pelmic::pair_mean(ranks.data(), pelmic::pair_count(n));
     std::vector<double> work(pelmic::correlation_work_size(n));
     for (int p = 1; p <= l; ++p) {
         const unsigned char* col = cols.column(p);

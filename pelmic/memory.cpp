@@ -2,12 +2,11 @@
 #include "memory.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 
 #include "seqio/aln_reader.h"
+#include "seqio/memory.h"
 
 namespace pelmic {
 
@@ -15,32 +14,10 @@ namespace {
 std::size_t g_booked = 0;
 }  // namespace
 
-namespace {
-
-// MemAvailable plus SwapFree from /proc/meminfo, in bytes; 0 when unknown.
-unsigned long long available_memory() {
-    std::FILE* f = std::fopen("/proc/meminfo", "r");
-    if (!f) return 0;
-    unsigned long long available = 0, swap = 0, kb = 0;
-    bool found = false;
-    char name[64];
-    while (std::fscanf(f, "%63s %llu kB", name, &kb) == 2) {
-        if (std::strcmp(name, "MemAvailable:") == 0) {
-            available = kb;
-            found = true;
-        }
-        if (std::strcmp(name, "SwapFree:") == 0) swap = kb;
-    }
-    std::fclose(f);
-    return found ? (available + swap) * 1024ULL : 0;
-}
-
-}  // namespace
-
 std::size_t memory_limit() {
     static const std::size_t limit = [] {
         std::size_t bytes = SIZE_MAX;
-        unsigned long long machine = available_memory();
+        unsigned long long machine = seqio::meminfo_available();
         struct sysinfo info;
         if (machine == 0 && sysinfo(&info) == 0)
             machine = (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;

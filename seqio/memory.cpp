@@ -15,7 +15,19 @@ namespace seqio {
 
 namespace {
 
-// MemAvailable plus SwapFree, in bytes; 0 when unknown.
+// Address space in use by the process, in bytes; 0 when unknown.
+unsigned long long address_space_in_use() {
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long pages = 0;
+    bool read = std::fscanf(f, "%llu", &pages) == 1;
+    std::fclose(f);
+    long page = sysconf(_SC_PAGESIZE);
+    return read && page > 0 ? pages * static_cast<unsigned long long>(page) : 0;
+}
+
+}  // namespace
+
 unsigned long long meminfo_available() {
     std::FILE* f = std::fopen("/proc/meminfo", "r");
     if (!f) return 0;
@@ -32,19 +44,6 @@ unsigned long long meminfo_available() {
     std::fclose(f);
     return found ? (available + swap) * 1024ULL : 0;
 }
-
-// Address space in use by the process, in bytes; 0 when unknown.
-unsigned long long address_space_in_use() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    unsigned long long pages = 0;
-    bool read = std::fscanf(f, "%llu", &pages) == 1;
-    std::fclose(f);
-    long page = sysconf(_SC_PAGESIZE);
-    return read && page > 0 ? pages * static_cast<unsigned long long>(page) : 0;
-}
-
-}  // namespace
 
 std::size_t memory_available() {
     unsigned long long bytes = meminfo_available();

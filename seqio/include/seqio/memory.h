@@ -11,4 +11,8 @@ namespace seqio {
 // less room. SIZE_MAX when nothing can be learned.
 std::size_t memory_available();
 
+// MemAvailable plus SwapFree of /proc/meminfo, in bytes; 0 when it cannot
+// be read.
+unsigned long long meminfo_available();
+
 }  // namespace seqio
