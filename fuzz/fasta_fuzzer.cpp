@@ -14,16 +14,16 @@ bool is_code(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::InputFile input(data, size);
-    grovet::alignment_table alignment;
-    std::vector<std::string> names, labels;
-    int n = -1, L = -1, format_flag = -1, length_flag = -1, not_opened_flag = -1;
-    grovet::loading_fasta_file(input.path(), alignment, names, labels, n, L, format_flag, length_flag,
-                               not_opened_flag);
-    int flags = format_flag + length_flag + not_opened_flag;
-    if (flags > 1 || format_flag < 0 || length_flag < 0 || not_opened_flag < 0) fuzz::finding("flags not 0/1, or more than one");
-    if (not_opened_flag) fuzz::finding("an existing file was not opened");
-    if (flags == 1) {
-        if (!alignment.empty() || !names.empty() || !labels.empty()) fuzz::finding("failure left data behind");
+    grovet::loaded_alignment loaded;
+    const grovet::loading_status status = grovet::loading_fasta_file(input.path(), loaded);
+    if (status == grovet::loading_status::not_opened) fuzz::finding("an existing file was not opened");
+    const grovet::alignment_table& alignment = loaded.rows;
+    const std::vector<std::string>& names = loaded.names;
+    const std::vector<std::string>& labels = loaded.labels;
+    const int n = loaded.n, L = loaded.L;
+    if (status != grovet::loading_status::ok) {
+        if (!alignment.empty() || !names.empty() || !labels.empty() || n != 0 || L != 0)
+            fuzz::finding("failure left data behind");
         return 0;
     }
     // One row per name, every row of L codes, one label per position.

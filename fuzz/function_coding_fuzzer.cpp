@@ -16,21 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t rest = nl ? first + 1 : size;
     fuzz::InputFile input(data + rest, size - rest);
 
-    NEWMAT::Matrix membership;
-    std::vector<std::string> function_names;
-    int F = -1;
-    grovet::function_coding_status status;
-    std::string offending;
-    grovet::loading_supervised_function_coding(input.path(), names, membership, function_names, F, status,
-                                               offending);
-    if (status.cannot_open) fuzz::finding("an existing file was not opened");
-    if (F != static_cast<int>(function_names.size())) fuzz::finding("F differs from the function names");
-    bool failed = status.bad_format || status.not_found || status.no_function || status.sum_not_1;
-    if (failed) {
-        bool named = status.no_function || status.sum_not_1 || status.not_found;
-        if (named && !status.bad_format && offending.empty()) fuzz::finding("failure without the sequence behind it");
+    const grovet::function_coding coding = grovet::loading_supervised_function_coding(input.path(), names);
+    using status = grovet::function_coding_status;
+    if (coding.status == status::cannot_open) fuzz::finding("an existing file was not opened");
+    if (coding.status != status::ok) {
+        bool named = coding.status == status::no_function || coding.status == status::sum_not_1 ||
+                     coding.status == status::not_found;
+        if (named && coding.offending_name.empty()) fuzz::finding("failure without the sequence behind it");
         return 0;
     }
+    const NEWMAT::Matrix& membership = coding.membership;
+    const int F = static_cast<int>(coding.function_names.size());
     // Every sequence has memberships in [0, 1] adding up to 1.
     if (membership.Nrows() != static_cast<int>(names.size()) || membership.Ncols() != F)
         fuzz::finding("membership matrix of the wrong shape");

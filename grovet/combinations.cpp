@@ -29,39 +29,32 @@ int i4_choose(int n, int k) {
     return value;
 }
 
-bool build_cluster_records(int K, const std::vector<int>& assignment, double minimum_group_size,
-                           NEWMAT::Matrix& membership, std::vector<function_information_structure>& groups,
-                           std::vector<std::string>& group_names, std::ostream& out, std::ostream& report) {
+group_set build_cluster_records(int K, const std::vector<int>& assignment) {
+    group_set groups;
     const int n = static_cast<int>(assignment.size());
-    membership.ReSize(n, K);
-    membership = 0.0;
-    for (int i = 0; i < n; ++i) membership.element(i, assignment[i]) = 1.0;
-    int small = 0;
+    groups.basic = K;
+    groups.membership.ReSize(n, K);
+    groups.membership = 0.0;
+    for (int i = 0; i < n; ++i) groups.membership.element(i, assignment[i]) = 1.0;
     for (int j = 1; j <= K; ++j) {
         function_information_structure g;
         g.name = "Cluster_" + std::to_string(j);
         g.basic_groups = {j};
-        g.size = truncated_column_sum(membership, j - 1);
-        if (g.size < minimum_group_size) ++small;
-        group_names.push_back(g.name);
-        groups.push_back(std::move(g));
+        g.size = truncated_column_sum(groups.membership, j - 1);
+        groups.records.push_back(std::move(g));
     }
-    out << "\tNumber of groups with less than " << minimum_group_size << " sequences: " << small << "\n";
-    report << "UI: Number of groups with less than " << minimum_group_size << " sequences: " << small << "\n";
-    report << "Is there enough group diversity to perform the analysis?:\nGD: ";
-    if (K - small > 1) {
-        out << "\tThere is enough group diversity to perform the analysis\n";
-        report << "YES\n\n";
-        return true;
-    }
-    report << "NO\nUI: There is not enough group diversity to perform the analysis\n";
-    out << "\tThere is not enough group diversity to perform the analysis\n";
-    return false;
+    return groups;
 }
 
-void add_group_combinations(NEWMAT::Matrix& membership, std::vector<function_information_structure>& groups,
-                            classification_mode classification, std::vector<std::string>& group_names) {
-    const int K = membership.Ncols();
+int count_small_groups(const group_set& groups, double minimum_group_size) {
+    int small = 0;
+    for (int b = 0; b < groups.basic; ++b) small += groups.records[static_cast<std::size_t>(b)].size < minimum_group_size;
+    return small;
+}
+
+void add_group_combinations(group_set& groups, classification_mode classification) {
+    const NEWMAT::Matrix& membership = groups.membership;
+    const int K = groups.basic;
     if (K < 2) return;
     const int n = membership.Nrows();
     int combinations = 0;
@@ -83,19 +76,18 @@ void add_group_combinations(NEWMAT::Matrix& membership, std::vector<function_inf
             if (!((v >> b) & 1u)) continue;
             for (int i = 0; i < n; ++i) extended.element(i, column) += membership.element(i, b);
             record.name += (classification == classification_mode::unsupervised ? std::to_string(b + 1)
-                                                                                   : groups[b].name) + "_";
+                                                                                   : groups.name(b)) + "_";
             record.basic_groups.push_back(b + 1);
         }
         record.size = truncated_column_sum(extended, column);
-        group_names.push_back(record.name);
-        groups.push_back(std::move(record));
+        groups.records.push_back(std::move(record));
         ++column;
     }
-    membership = extended;
+    groups.membership = extended;
 }
 
-void place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals, double grand_total,
-                  const correspondence_results& analysis, NEWMAT::Matrix& coordinates) {
+NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
+                            double grand_total, const correspondence_results& analysis) {
     const int n = membership.Nrows(), G = membership.Ncols();
     NEWMAT::DiagonalMatrix row_scale(n), column_scale(G);
     for (int i = 0; i < n; ++i) row_scale.element(i) = 1.0 / std::sqrt(row_totals[i] / grand_total);
@@ -105,21 +97,8 @@ void place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& r
         column_scale.element(g) = 1.0 / sum;
     }
     NEWMAT::Matrix P = row_scale * membership * column_scale;
-    coordinates = P.t() * analysis.V * analysis.adjusted_scale * analysis.inverse_singular;
-}
-
-void write_cluster_coordinates(std::ostream& report, const NEWMAT::Matrix& coordinates,
-                               const std::vector<std::string>& group_names) {
-    const int m = coordinates.Ncols();
-    const int axes = m < 10 ? m : 10;
-    report << "Cluster_Coordinates: \n";
-    write_axes_header(report, axes);
-    for (int g = 0; g + 1 < coordinates.Nrows(); ++g) {
-        report << "ClusCoord:\t" << group_names[g] << '\t';
-        for (int a = 0; a < axes; ++a) report << coordinates.element(g, m - 1 - a) << (a + 1 < axes ? "\t" : "\n");
-        if (axes == 0) report << "\n";
-    }
-    report << "\n";
+    NEWMAT::Matrix coordinates = P.t() * analysis.V * analysis.adjusted_scale * analysis.inverse_singular;
+    return coordinates;
 }
 
 }  // namespace grovet

@@ -1,7 +1,6 @@
 // Basic group records, combinations of groups, and group points.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,28 +22,23 @@ constexpr int kMaximumCombinedGroups = 14;
 // The binomial coefficient as a 32-bit integer (0 when k < 0 or k > n).
 int i4_choose(int n, int k);
 
-// Unsupervised: the membership matrix (1 where a sequence is in a group),
-// the records "Cluster_1".."Cluster_K", the small-group count and the group
-// diversity lines. Returns false when there are not two groups of at least
-// minimum_group_size: the run then ends with that negative result.
-bool build_cluster_records(int K, const std::vector<int>& assignment, double minimum_group_size,
-                           NEWMAT::Matrix& membership, std::vector<function_information_structure>& groups,
-                           std::vector<std::string>& group_names, std::ostream& out, std::ostream& report);
+// Unsupervised: the groups of a k-means partition (groups 0..K-1), as
+// records "Cluster_1".."Cluster_K" with a 0/1 membership matrix.
+group_set build_cluster_records(int K, const std::vector<int>& assignment);
+
+// The number of basic groups with fewer than minimum_group_size sequences.
+int count_small_groups(const group_set& groups, double minimum_group_size);
 
 // Appends one membership column and one record for every combination of two
 // or more basic groups, in increasing order of their bit sets; the last is
 // the whole family. Nothing is added for a single group.
-void add_group_combinations(NEWMAT::Matrix& membership, std::vector<function_information_structure>& groups,
-                            classification_mode classification, std::vector<std::string>& group_names);
+void add_group_combinations(group_set& groups, classification_mode classification);
 
 // Group points by the transition formula that places the residue types: the
 // membership-weighted mean of the sequences' standard coordinates, scaled
-// like the residue points. Every group must have a non-zero membership sum.
-void place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals, double grand_total,
-                  const correspondence_results& analysis, NEWMAT::Matrix& coordinates);
-
-// The verbose "Cluster_Coordinates: " listing: every record but the last.
-void write_cluster_coordinates(std::ostream& report, const NEWMAT::Matrix& coordinates,
-                               const std::vector<std::string>& group_names);
+// like the residue points (groups x retained axes, axis 1 last). Every group
+// must have a non-zero membership sum.
+NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
+                            double grand_total, const correspondence_results& analysis);
 
 }  // namespace grovet

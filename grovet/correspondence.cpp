@@ -163,6 +163,7 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         double* row = &W[static_cast<std::size_t>(j) * m];
         for (int a = 0; a < m; ++a) row[a] *= w * w_scale[a];
     }
+    if (m > 0) derive_axis_factors(r);
 }
 
 void derive_axis_factors(correspondence_results& r) {
@@ -181,40 +182,6 @@ void derive_axis_factors(correspondence_results& r) {
         double share = r.adjusted.element(a) * inverse_total;
         r.cumulative_shares.element(a) = a == m - 1 ? share : share + r.cumulative_shares.element(a + 1);
     }
-}
-
-void write_axes_header(std::ostream& report, int axes) {
-    static const char* const names[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th"};
-    report << "Axes";
-    for (int a = 0; a < axes && a < 10; ++a) report << '\t' << names[a];
-    report << "\n";
-}
-
-namespace {
-
-// Row `row` of `coordinates` on axes 1..axes, read from the last column back.
-void write_axes_row(std::ostream& report, const char* tag, const std::string& name,
-                    const NEWMAT::Matrix& coordinates, int row, int m, int axes) {
-    report << tag << '\t' << name << '\t';
-    for (int a = 0; a < axes; ++a) report << coordinates.element(row, m - 1 - a) << (a + 1 < axes ? "\t" : "\n");
-    if (axes == 0) report << "\n";
-}
-
-}  // namespace
-
-void write_coordinate_listing(std::ostream& report, const correspondence_results& r,
-                              const std::vector<std::string>& names,
-                              const std::vector<std::string>& column_labels) {
-    const int axes = r.m < 10 ? r.m : 10;
-    report << "Sequence_Coordinates: \n";
-    write_axes_header(report, axes);
-    for (int i = 0; i < r.X.Nrows(); ++i) write_axes_row(report, "SeqCoord:", names[i], r.X, i, r.m, axes);
-    report << "\n";
-    report << "Residue_Coordinates: \n";
-    write_axes_header(report, axes);
-    for (int j = 0; j < r.W.Nrows(); ++j)
-        write_axes_row(report, "ResCoord:", column_labels[j], r.W, j, r.m, axes);
-    report << "\n";
 }
 
 }  // namespace grovet

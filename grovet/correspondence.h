@@ -1,7 +1,6 @@
 // Multiple correspondence analysis of the disjunctive table.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ struct correspondence_results {
     NEWMAT::Matrix V;                        // n x m singular vectors
     NEWMAT::Matrix X;                        // n x m sequence coordinates
     NEWMAT::Matrix W;                        // J x m residue coordinates
-    // Derived by the driver right after the analysis.
+    // Derived from the inertias (when m > 0).
     NEWMAT::DiagonalMatrix inverse_singular;   // 1 / sqrt(lambda_k)
     NEWMAT::DiagonalMatrix adjusted_scale;     // sqrt(lambda*_k)
     NEWMAT::DiagonalMatrix cumulative_shares;  // C_k; C_m is axis 1's share alone
@@ -28,7 +27,8 @@ struct correspondence_results {
 
 // The analysis: eigen-decomposition of the smaller cross-product of the
 // standardised table, retained axes counted from the top, Benzecri
-// adjustment, coordinates X and W. Needs n >= 2 and L >= 2; m may come out 0.
+// adjustment, coordinates X and W, and the derived axis factors. Needs
+// n >= 2 and L >= 2; m may come out 0.
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table);
 
 // Storage the analysis of `table` holds at its peak, in bytes: some 28 bytes
@@ -50,15 +50,6 @@ void eigen_descomposition(correspondence_results& out, const disjunctive_table& 
 
 // The inverse singular values, adjusted scale and cumulative shares.
 void derive_axis_factors(correspondence_results& r);
-
-// "Axes", then the names of axes 1..axes ("1st" ... "10th"), tab-separated.
-void write_axes_header(std::ostream& report, int axes);
-
-// The verbose "Sequence_Coordinates: " and "Residue_Coordinates: " listings:
-// axes 1 to 10, or as many as exist.
-void write_coordinate_listing(std::ostream& report, const correspondence_results& r,
-                              const std::vector<std::string>& names,
-                              const std::vector<std::string>& column_labels);
 
 // The cross-product of the standardised table B (B(i,j) = Z(i,j) /
 // sqrt(c_j r_i)) on one route, computed from the table's

@@ -1,10 +1,10 @@
-// grovet's driver. It owns every intermediate result, runs the phases one
-// after another, writes their lines and decides whether the run goes on.
-// Standard output lines begin with a tab; report lines with a tag.
+// grovet's driver: the phases in order. Each phase computes into the run's
+// findings and says whether the run goes on; the driver writes what was
+// found, and every failure's lines come from one table.
 #include "driver.h"
 
-#include <fstream>
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <sstream>
 #include <string>
@@ -13,14 +13,9 @@
 #include "axis_selection.h"
 #include "cleaning.h"
 #include "combinations.h"
-#include "correspondence.h"
-#include "disjunctive_coding.h"
-#include "fasta_loader.h"
-#include "groups.h"
-#include "grouping.h"
 #include "options.h"
-#include "run_configuration.h"
-#include "sdp.h"
+#include "report.h"
+#include "run_findings.h"
 #include "seqio/memory.h"
 #include "supervised.h"
 
@@ -31,339 +26,176 @@ namespace {
 constexpr int kFailure = 1;
 constexpr int kSuccess = 0;
 
-// Everything the phases hand over to later phases.
-struct run_state {
-    alignment_table alignment;
-    std::vector<std::string> names;
-    std::vector<std::string> labels;
-    std::vector<std::string> outlier_names;
-    int n = 0;
-    int L = 0;
-    int initial_positions = 0;
-    disjunctive_table table;
-    correspondence_results analysis;
-    int axes = 0;                         // selected axes (unsupervised)
-    int K = 0;                            // number of basic groups
-    std::vector<int> assignment;          // k-means group of each sequence, 0-based
-    NEWMAT::Matrix membership;            // sequences x groups
-    std::vector<std::string> group_names;
-    std::vector<function_information_structure> groups;
-    bool fuzzy = false;
-    NEWMAT::Matrix cluster_coordinates;   // groups x retained axes
-    rank_tables tables;
+// Every way a run can fail.
+enum class failure {
+    alignment_not_opened,
+    alignment_not_fasta,
+    alignment_lengths,
+    too_few_sequences,
+    too_few_positions,
+    cannot_analyse,  // the message is the detail
+    no_axis,
+    wilcoxon,
+    functions_not_opened,
+    functions_bad_format,
+    sequence_without_function,
+    sequence_sum_not_one,
+    sequence_not_found,
+    function_without_sequence,
+    report_not_opened,
+    report_not_written,
+    matrix_library,
+};
+
+// The lines of each failure on standard output and in the report: %S is
+// the file concerned, %D the detail (a name or a message). An empty report
+// text writes nothing there.
+struct failure_text {
+    failure why;
+    const char* out;
+    const char* report;
+};
+
+const failure_text kFailureLines[] = {
+    {failure::alignment_not_opened,
+     "\t\tError loading file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tFile not found or couldn't be opened\n\tExecution aborted\n"},
+    {failure::alignment_not_fasta,
+     "\t\tError loading file %S\n\t\tInput alignment is not in .mfa format\n\t\tExecution aborted\n",
+     "\tError loading file %S\n\t\tInput alignment is not in .mfa format\n\tExecution aborted\n"},
+    {failure::alignment_lengths,
+     "\t\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\t\tExecution aborted\n",
+     "\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\tExecution aborted\n"},
+    {failure::too_few_sequences,
+     "\t\tFewer than two sequences left after removing outliers: nothing to analyse\n\t\tExecution aborted\n",
+     "\tFewer than two sequences left after removing outliers: nothing to analyse\n\tExecution aborted\n"},
+    {failure::too_few_positions,
+     "\t\tFewer than two positions left after removing gappy columns: nothing to analyse\n\t\tExecution aborted\n",
+     "\tFewer than two positions left after removing gappy columns: nothing to analyse\n\tExecution aborted\n"},
+    {failure::cannot_analyse, "\t\t%D\n\t\tExecution aborted\n", "\t%D\n\tExecution aborted\n"},
+    {failure::no_axis,
+     "\t\tThe correspondence analysis retained no axis: the sequences are too alike to analyse\n"
+     "\t\tExecution aborted\n",
+     "\tThe correspondence analysis retained no axis: the sequences are too alike to analyse\n"
+     "\tExecution aborted\n"},
+    {failure::wilcoxon,
+     "\t\tError executing Grovet_Wilcoxon_test.R ; its temporary output file couldn't be found or opened\n"
+     "\t\tWARNING: Please, check that R-package is installed and running according to the conf.h file\n"
+     "\t\tWARNING: You might also consider changing the conf.h file and then recompiling grovet\n"
+     "\t\tExecution aborted\n",
+     "\tError executing Grovet_Wilcoxon_test.R ; its temporary output file couldn't be found or opened\n"
+     "\tWARNING: Please, check that R-package is installed and running according to the conf.h file\n"
+     "\tWARNING: You might also consider changing the conf.h file and then recompiling grovet\n"
+     "\tExecution aborted\n"},
+    {failure::functions_not_opened,
+     "\t\tError loading file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n"},
+    {failure::functions_bad_format, "\t\tError loading file: %S has not a proper format\n\t\tExecution aborted\n",
+     "\t\tError loading file %S has not a proper format\n\t\tExecution aborted\n"},
+    {failure::sequence_without_function,
+     "\t\tError loading file %S\n\t\tSequence %D has not assigned function in %S\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tSequence %D has not assigned function in %S\n\t\tExecution aborted\n"},
+    {failure::sequence_sum_not_one,
+     "\t\tError loading file %S\n\t\tSequence %D assigned functions values sum up a number different from 1 %S\n"
+     "\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tSequence %D assigned functions values sum up a number different from 1 %S\n"
+     "\t\tExecution aborted\n"},
+    {failure::sequence_not_found,
+     "\t\tError loading file %S\n\t\tSequence %D not found in %S\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tSequence %D not found in %S\n\t\tExecution aborted\n"},
+    {failure::function_without_sequence,
+     "\t\tError loading file %S\n\t\tFunction %D has no sequence in %S\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tFunction %D has no sequence in %S\n\t\tExecution aborted\n"},
+    {failure::report_not_opened,
+     "\t\tError opening file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n", ""},
+    {failure::report_not_written, "\t\tError writing file %S\n\t\tExecution aborted\n", ""},
+    {failure::matrix_library, "%D\n", ""},
 };
 
 // How a phase ends the run: go on, stop with a complete negative result
 // (status 0), or stop on a failure (status 1).
 enum class phase_end { go_on, negative, failure };
 
-struct streams {
-    std::ostream& out;
-    std::ostream& report;
+struct phase_outcome {
+    phase_end end = phase_end::go_on;
+    failure why = failure::cannot_analyse;
+    std::string subject;  // the file concerned
+    std::string detail;   // a name or a message
+
+    bool goes_on() const { return end == phase_end::go_on; }
 };
 
-// A failure message on both streams, then "Execution aborted".
-int abort_run(streams& s, const std::string& message) {
-    s.out << "\t\t" << message << "\n\t\tExecution aborted\n";
-    s.report << "\t" << message << "\n\tExecution aborted\n";
+phase_outcome go_on() { return phase_outcome(); }
+
+phase_outcome negative_result() {
+    phase_outcome o;
+    o.end = phase_end::negative;
+    return o;
+}
+
+phase_outcome failed(failure why, std::string subject = std::string(), std::string detail = std::string()) {
+    phase_outcome o;
+    o.end = phase_end::failure;
+    o.why = why;
+    o.subject = std::move(subject);
+    o.detail = std::move(detail);
+    return o;
+}
+
+// The template with %S and %D filled in one pass, so that a name holding
+// "%S" stays as it is.
+std::string fill(const char* text, const phase_outcome& o) {
+    std::string filled;
+    for (const char* c = text; *c; ++c) {
+        if (c[0] == '%' && (c[1] == 'S' || c[1] == 'D')) {
+            filled += c[1] == 'S' ? o.subject : o.detail;
+            ++c;
+        } else {
+            filled += *c;
+        }
+    }
+    return filled;
+}
+
+void write_failure(std::ostream& out, std::ostream* report, const phase_outcome& o) {
+    for (const failure_text& t : kFailureLines) {
+        if (t.why != o.why) continue;
+        out << fill(t.out, o);
+        if (report) *report << fill(t.report, o);
+        return;
+    }
+}
+
+// The exit status of a run that ended after a phase.
+int end_run(streams& s, const phase_outcome& o) {
+    if (o.end != phase_end::failure) return kSuccess;
+    write_failure(s.out, &s.report, o);
     return kFailure;
 }
 
-bool load(const run_configuration& c, run_state& st, streams& s) {
-    int format_flag = 0, length_flag = 0, not_opened_flag = 0;
-    loading_fasta_file(c.infile, st.alignment, st.names, st.labels, st.n, st.L, format_flag,
-                       length_flag, not_opened_flag);
-    const char* problem = nullptr;
-    // The not-opened lines carry one tab more in the report than the others.
-    const char* report_indent = "\t";
-    if (not_opened_flag) {
-        problem = "File not found or couldn't be opened";
-        report_indent = "\t\t";
-    } else if (format_flag) {
-        problem = "Input alignment is not in .mfa format";
-    } else if (length_flag) {
-        problem = "Different sequence sizes within the alignment";
+phase_outcome load(const run_configuration& c, run_findings& f) {
+    switch (loading_fasta_file(c.infile, f.alignment)) {
+        case loading_status::ok: break;
+        case loading_status::not_opened: return failed(failure::alignment_not_opened, c.infile);
+        case loading_status::not_fasta: return failed(failure::alignment_not_fasta, c.infile);
+        case loading_status::different_lengths: return failed(failure::alignment_lengths, c.infile);
     }
-    if (problem) {
-        s.out << "\t\tError loading file " << c.infile << "\n\t\t" << problem << "\n";
-        s.report << report_indent << "Error loading file " << c.infile << "\n\t\t" << problem << "\n";
-        s.out << "\t\tExecution aborted\n";
-        s.report << "\tExecution aborted\n";
-        return false;
-    }
-    st.initial_positions = st.L;
-    s.out << "\tInitial number of sequences: " << st.n << "\n";
-    s.out << "\tInitial number of positions: " << st.L << "\n";
-    s.report << "UI: Initial number of sequences: " << st.n << "\n";
-    s.report << "UI: Initial number of positions: " << st.L << "\n";
-    return true;
+    f.initial_positions = f.alignment.L;
+    return go_on();
 }
 
-void clean(const run_configuration& c, run_state& st, streams& s) {
+// Gappy columns, outliers, then the columns that the outliers' removal
+// left gappy. The analysis needs two sequences (a lone one is its own
+// outlier) and two positions (the inertia adjustment divides by L - 1).
+phase_outcome clean(const run_configuration& c, run_findings& f) {
+    loaded_alignment& a = f.alignment;
     int removed = 0, outliers = 0;
-    removing_gappy_columns(st.alignment, c.gap_fraction, st.labels, st.n, st.L, removed);
-    removing_outliers(st.alignment, c.similarity_fraction, st.n, st.L, outliers, st.names,
-                      st.outlier_names);
-    s.out << "\tNumber of outliers: " << outliers << "\n";
-    s.report << "UI: Number of outliers: " << outliers << "\n";
-    for (const std::string& name : st.outlier_names) {
-        s.out << "\tOUTLIER REMOVED: " << name << "\n";
-        s.report << "OUT: " << name << "\n";
-    }
-    s.report << "UI: Final number of sequences after removing outliers: " << st.n << "\n";
-    s.report << "Final number of sequences after removing outliers: " << st.n << "\n";
-    removing_gappy_columns(st.alignment, c.gap_fraction, st.labels, st.n, st.L, removed);
-    s.report << "UI: Final number of positions after removing gappy columns: " << st.L << "\n";
-    s.out << "\tFinal number of positions after removing gappy columns: " << st.L << "\n";
-}
-
-// -x fixes the number of axes (at most the retained ones); otherwise R's
-// Wilcoxon tests choose it.
-phase_end select_number_of_axes(const run_configuration& c, run_state& st, streams& s) {
-    const correspondence_results& r = st.analysis;
-    if (c.axes_fixed) {
-        st.axes = c.fixed_axes < r.m ? c.fixed_axes : r.m;
-    } else {
-        std::vector<double> p_values;
-        int error_flag = 0;
-        Wilcoxon_test(r.X, c.tmp_directory, c.exec_directory, c.order, p_values, c.wilcoxon_axes, error_flag);
-        if (error_flag) {
-            const char* error = "Error executing Grovet_Wilcoxon_test.R ; its temporary output file couldn't be found or opened";
-            const char* check = "WARNING: Please, check that R-package is installed and running according to the conf.h file";
-            const char* recompile = "WARNING: You might also consider changing the conf.h file and then recompiling grovet";
-            s.out << "\t\t" << error << "\n";
-            s.report << "\t" << error << "\n";
-            s.out << "\t\t" << check << "\n\t\t" << recompile << "\n";
-            s.report << "\t" << check << "\n\t" << recompile << "\n";
-            s.out << "\t\tExecution aborted\n";
-            s.report << "\tExecution aborted\n";
-            return phase_end::failure;
-        }
-        if (c.verbose) {
-            s.report << "Wilcoxon values:\n";
-            for (double p : p_values) s.report << p << "\n";
-        }
-        st.axes = select_axes(p_values, c.wilcoxon_cutoff);
-    }
-    double percentage = 100 * r.cumulative_shares.element(r.m - st.axes);
-    s.out << "\tNumber of axes selected: " << st.axes << "\n";
-    s.out << "\tPercentage of initial variance considered informative: " << percentage << " %\n";
-    s.report << "UI: Number of axes selected: " << st.axes << "\n";
-    s.report << "UI: Percentage of initial variance considered informative: " << percentage << " %\n";
-    return phase_end::go_on;
-}
-
-// A stable number of groups found by the search, kept for the choice among them.
-struct stable_result {
-    std::vector<int> assignment;
-    double average_found = 0;
-    double index_value = 0;
-    double f_fisher = 0;
-    double K = 0;
-};
-
-void report_no_stable_result(streams& s) {
-    s.out << "\tNo stable cluster results have been found\n";
-    s.report << "UI: No stable cluster results have been found\nSC: NO\n";
-}
-
-// The lines of a stable result; `average_found` is printed as the caller
-// stored it (a real in search mode, an integer in fixed mode).
-template <class Count>
-void report_stable_result(const run_configuration& c, streams& s, int K, Count average_found, int passes,
-                          double index_value, double f_fisher, bool search) {
-    s.out << "\tStable cluster results have been found\n";
-    s.out << "\tNumber of groups selected: " << K << "\n";
-    s.out << "\tBest solution found " << average_found << " times out of " << passes
-          << " iterations searching for " << K << " groups\n";
-    s.report << "UI: Stable cluster results have been found\nSC: YES\n";
-    if (search) s.report << "UI: Number of groups selected: " << K << "\n";
-    s.report << "II: Clustering index value: " << c.clustering_index_name << " = " << index_value << "\n";
-    s.report << "II: F-Fisher: " << f_fisher << "\n";
-    s.report << "II: Best solution found " << average_found << " times out of " << passes
-             << " iterations searching for " << K << " groups\n";
-}
-
-// k-means on the sequences' coordinates over the selected axes: a search
-// over K = 2 .. Kmax, or the one K of -k.
-phase_end cluster_sequences(const run_configuration& c, run_state& st, streams& s) {
-    const int n = st.n, a = st.axes, m = st.analysis.m;
-    // Column j holds axis j + 1, that is column m - j of X.
-    std::vector<double> store(static_cast<std::size_t>(n) * a);
-    std::vector<int> mask_store(static_cast<std::size_t>(n) * a, 1);
-    std::vector<double*> rows(static_cast<std::size_t>(n));
-    std::vector<int*> mask(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        rows[i] = &store[static_cast<std::size_t>(i) * a];
-        mask[i] = &mask_store[static_cast<std::size_t>(i) * a];
-        for (int j = 0; j < a; ++j) rows[i][j] = st.analysis.X.element(i, m - 1 - j);
-    }
-    const int passes = kmeans_passes(n, c.iterations_option);
-    const int k_max = maximum_groups(n);
-    int unstable = 1, average_found = 0;
-    double index_value = 0, f_fisher = 0;
-    if (c.groups_fixed) {
-        st.K = c.fixed_groups < k_max ? c.fixed_groups : k_max;
-        s.out << "\tPerforming k-means clustering for a fixed number of groups equal to: " << st.K << "\n";
-        s.report << "UI: Checking a fixed number of groups equal to: " << st.K << "\n";
-        kmeans_v2_2(n, a, rows.data(), mask.data(), st.K, c.clustering_index_name, passes, c.minimum_found_fraction,
-                    c.kmeans_repeats, unstable, st.assignment, average_found, index_value, f_fisher);
-        if (unstable) {
-            report_no_stable_result(s);
-            return phase_end::negative;
-        }
-        report_stable_result(c, s, st.K, average_found, passes, index_value, f_fisher, false);
-    } else {
-        s.out << "\tPerforming k-means clustering from 2 to a maximum number of groups equal to: " << k_max << "\n";
-        s.report << "UI: Checking a maximum number of groups equal to: " << k_max << "\n";
-        std::vector<stable_result> stable;
-        for (int K = 2; K <= k_max; ++K) {
-            stable_result r;
-            kmeans_v2_2(n, a, rows.data(), mask.data(), K, c.clustering_index_name, passes, c.minimum_found_fraction,
-                        c.kmeans_repeats, unstable, r.assignment, average_found, r.index_value, r.f_fisher);
-            if (unstable) continue;
-            r.average_found = average_found;
-            r.K = K;
-            stable.push_back(std::move(r));
-        }
-        if (stable.empty()) {
-            report_no_stable_result(s);
-            return phase_end::negative;
-        }
-        if (c.verbose) {
-            s.report << "UI: Stable cluster results have been found for the following number of groups:\n";
-            for (const stable_result& r : stable) {
-                s.report << "When looking for " << r.K << " groups, solution is found " << r.average_found
-                         << " times out of " << passes << " iterations with a " << c.clustering_index_name << "="
-                         << r.index_value << "; Clustering solution:\t";
-                for (int g : r.assignment) s.report << g + 1 << " ";
-                s.report << "\n";
-            }
-        }
-        // Ties go to the larger K.
-        const stable_result* chosen = &stable.front();
-        for (const stable_result& r : stable)
-            if (r.index_value >= chosen->index_value) chosen = &r;
-        st.K = static_cast<int>(chosen->K);
-        st.assignment = chosen->assignment;
-        report_stable_result(c, s, st.K, chosen->average_found, passes, chosen->index_value, chosen->f_fisher, true);
-    }
-    s.report << "Clustering of sequences: \n";
-    for (int i = 0; i < n; ++i) s.report << "CL: " << st.names[i] << "\t" << st.assignment[i] + 1 << "\n";
-    s.report << "\n";
-    return phase_end::go_on;
-}
-
-// Both streams get the same failure lines, each after one tab.
-void both(streams& s, const std::string& line) {
-    s.out << "\t" << line << "\n";
-    s.report << "\t" << line << "\n";
-}
-
-// The name of the first function that no sequence of the (cleaned)
-// alignment has, or null.
-const char* function_without_members(const run_state& st, int F) {
-    for (int j = 0; j < F; ++j) {
-        double sum = 0;
-        for (int i = 0; i < st.n; ++i) sum += st.membership.element(i, j);
-        if (sum == 0) return st.group_names[j].c_str();
-    }
-    return nullptr;
-}
-
-phase_end load_supervised_groups(const run_configuration& c, run_state& st, streams& s) {
-    const std::string& file = c.function_coding_file;
-    function_coding_status status;
-    std::string offending;
-    int F = 0;
-    loading_supervised_function_coding(file, st.names, st.membership, st.group_names, F, status, offending);
-    const char* sequence_text = nullptr;
-    if (status.cannot_open) {
-        both(s, "\tError loading file " + file);
-        both(s, "\tFile not found or couldn't be opened");
-    } else if (status.bad_format) {
-        s.out << "\t\tError loading file: " << file << " has not a proper format\n";
-        s.report << "\t\tError loading file " << file << " has not a proper format\n";
-    } else if (status.no_function) {
-        sequence_text = " has not assigned function in ";
-    } else if (status.sum_not_1) {
-        sequence_text = " assigned functions values sum up a number different from 1 ";
-    } else if (status.not_found) {
-        sequence_text = " not found in ";
-    } else if (const char* empty = function_without_members(st, F)) {
-        // Its point would be undefined, and its combinations would sit on
-        // the points of other groups, tying every residue type between them.
-        both(s, "\tError loading file " + file);
-        both(s, std::string("\tFunction ") + empty + " has no sequence in " + file);
-    } else {
-        s.out << "\tNumber of functions: " << F << "\n";
-        st.K = F;
-        for (int j = 0; j < F; ++j) {
-            double sum = 0;
-            for (int i = 0; i < st.n; ++i) sum += st.membership.element(i, j);
-            function_information_structure record;
-            record.name = st.group_names[j];
-            record.basic_groups = {j + 1};
-            record.size = static_cast<int>(sum);
-            st.groups.push_back(std::move(record));
-        }
-        st.fuzzy = status.fuzzy != 0;
-        if (st.fuzzy) {
-            s.report << "UI: NOTICE: Supervised Fuzzy Classification is active\n";
-            s.out << "\tNOTICE: Supervised Fuzzy Classification is active\n";
-        }
-        s.report << "Supervised classification\n";
-        for (int i = 0; i < st.n; ++i) {
-            s.report << "CL: " << st.names[i];
-            for (int j = 0; j < F; ++j) {
-                double v = st.membership.element(i, j);
-                if (v == 1)
-                    s.report << "\t" << j + 1;
-                else if (v > 0)
-                    s.report << "\t" << j + 1 << "(Prob:" << v << ")";
-            }
-            s.report << "\n";
-        }
-        s.report << "\n";
-        return phase_end::go_on;
-    }
-    if (sequence_text) {
-        both(s, "\tError loading file " + file);
-        both(s, "\tSequence " + offending + sequence_text + file);
-    }
-    both(s, "\tExecution aborted");
-    return phase_end::failure;
-}
-
-int status_of(phase_end end) { return end == phase_end::failure ? kFailure : kSuccess; }
-
-// Combinations of the basic groups, group points, residue ranking, the SDP
-// decision and the conserved positions.
-int predict_sdps(const run_configuration& c, run_state& st, streams& s) {
-    if (st.K > kMaximumCombinedGroups)
-        return abort_run(s, "Too many groups to combine: " + std::to_string(st.K) + " basic groups, at most " +
-                                std::to_string(kMaximumCombinedGroups) +
-                                " can be combined; fix fewer groups with -k, or use fewer functions");
-    add_group_combinations(st.membership, st.groups, c.classification, st.group_names);
-    place_groups(st.membership, st.table.row_totals, st.table.grand_total, st.analysis, st.cluster_coordinates);
-    if (c.verbose) write_cluster_coordinates(s.report, st.cluster_coordinates, st.group_names);
-    attach_residues(st.analysis.W, st.table.labels, st.cluster_coordinates, st.groups);
-    rank_group_residues(st.groups, st.K, st.initial_positions, st.table.labels, c.residue_fraction, c.verbose,
-                        st.tables, s.report);
-    if (predict_positions(st.groups, st.K, st.initial_positions, st.tables, c.minimum_group_size,
-                          c.average_rank_cutoff, s.out, s.report)
-            .empty())
-        return kSuccess;
-    report_conserved_positions(st.table.conserved, c.conserved_identity, s.out, s.report);
-    return kSuccess;
-}
-
-// The analysis needs two sequences (a lone one is its own outlier) and two
-// positions (the inertia adjustment divides by L - 1).
-const char* too_small(const run_state& st) {
-    if (st.n < 2) return "Fewer than two sequences left after removing outliers: nothing to analyse";
-    if (st.L < 2) return "Fewer than two positions left after removing gappy columns: nothing to analyse";
-    return nullptr;
+    removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
+    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names);
+    removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
+    if (a.n < 2) return failed(failure::too_few_sequences);
+    if (a.L < 2) return failed(failure::too_few_positions);
+    return go_on();
 }
 
 // The analysis's storage, checked before it is taken: the system would
@@ -387,34 +219,219 @@ std::string too_large(const disjunctive_table& t) {
     return text.str();
 }
 
-int run_phases(const run_configuration& c, streams& s) {
-    run_state st;
-    if (!load(c, st, s)) return kFailure;
-    clean(c, st, s);
-    if (const char* problem = too_small(st)) return abort_run(s, problem);
+phase_outcome code(const run_configuration& c, run_findings& f) {
+    loaded_alignment& a = f.alignment;
+    disjunctive_coding(f.table, a.rows, a.labels, a.n, a.L, c.conserved_identity);
+    if (std::string problem = too_large(f.table); !problem.empty())
+        return failed(failure::cannot_analyse, std::string(), problem);
+    return go_on();
+}
 
-    disjunctive_coding(st.table, st.alignment, st.labels, st.n, st.L, c.conserved_identity);
-    s.report << "II: Final number of columns in the disjunctive matrix: " << st.table.J << "\n";
-    if (const std::string problem = too_large(st.table); !problem.empty()) return abort_run(s, problem);
+phase_outcome analyse(run_findings& f) {
+    eigen_descomposition(f.analysis, f.table);
+    if (f.analysis.m == 0) return failed(failure::no_axis);
+    return go_on();
+}
 
-    eigen_descomposition(st.analysis, st.table);
-    if (st.analysis.m == 0)
-        return abort_run(s, "The correspondence analysis retained no axis: the sequences are too alike to analyse");
-    derive_axis_factors(st.analysis);
-    if (c.verbose) write_coordinate_listing(s.report, st.analysis, st.names, st.table.labels);
-
-    if (c.classification == classification_mode::supervised) {
-        phase_end end = load_supervised_groups(c, st, s);
-        if (end != phase_end::go_on) return status_of(end);
-    } else {
-        phase_end end = select_number_of_axes(c, st, s);
-        if (end == phase_end::go_on) end = cluster_sequences(c, st, s);
-        if (end != phase_end::go_on) return status_of(end);
-        if (!build_cluster_records(st.K, st.assignment, c.minimum_group_size, st.membership, st.groups,
-                                   st.group_names, s.out, s.report))
-            return kSuccess;
+// -x fixes the number of axes (at most the retained ones); otherwise R's
+// Wilcoxon tests choose it.
+phase_outcome select_number_of_axes(const run_configuration& c, run_findings& f) {
+    const correspondence_results& r = f.analysis;
+    if (c.axes_fixed) {
+        f.axes = c.fixed_axes < r.m ? c.fixed_axes : r.m;
+        return go_on();
     }
-    return predict_sdps(c, st, s);
+    int error_flag = 0;
+    Wilcoxon_test(r.X, c.tmp_directory, c.exec_directory, c.order, f.p_values, c.wilcoxon_axes, error_flag);
+    if (error_flag) return failed(failure::wilcoxon);
+    f.axes = select_axes(f.p_values, c.wilcoxon_cutoff);
+    return go_on();
+}
+
+double informative_percentage(const run_findings& f) {
+    return 100 * f.analysis.cumulative_shares.element(f.analysis.m - f.axes);
+}
+
+// The sequences' coordinates on the selected axes, axis 1 first.
+point_table selected_coordinates(const run_findings& f) {
+    const NEWMAT::Matrix& X = f.analysis.X;
+    const int m = f.analysis.m;
+    point_table points;
+    points.n = f.alignment.n;
+    points.a = f.axes;
+    points.values.resize(static_cast<std::size_t>(points.n) * points.a);
+    for (int i = 0; i < points.n; ++i)
+        for (int j = 0; j < points.a; ++j)
+            points.values[static_cast<std::size_t>(i) * points.a + j] = X.element(i, m - 1 - j);
+    return points;
+}
+
+stability_settings search_settings(const run_configuration& c, const run_findings& f) {
+    stability_settings s;
+    s.passes = f.passes;
+    s.repeats = c.kmeans_repeats;
+    s.minimum_found_fraction = c.minimum_found_fraction;
+    return s;
+}
+
+int fixed_number_of_groups(const run_configuration& c, int n) {
+    const int k_max = maximum_groups(n);
+    return c.fixed_groups < k_max ? c.fixed_groups : k_max;
+}
+
+// k-means on the selected axes for the one K of -k, or a search over
+// K = 2 .. Kmax keeping the stable K of highest index (ties to the larger).
+phase_outcome cluster_sequences(const run_configuration& c, run_findings& f) {
+    const point_table points = selected_coordinates(f);
+    const stability_settings settings = search_settings(c, f);
+    if (c.groups_fixed) {
+        f.chosen = kmeans_v2_2(points, fixed_number_of_groups(c, points.n), settings);
+        return f.chosen.stable ? go_on() : negative_result();
+    }
+    for (int K = 2; K <= maximum_groups(points.n); ++K) {
+        stable_partition r = kmeans_v2_2(points, K, settings);
+        if (r.stable) f.stable.push_back(std::move(r));
+    }
+    if (f.stable.empty()) return negative_result();
+    const stable_partition* chosen = &f.stable.front();
+    for (const stable_partition& r : f.stable)
+        if (r.index_value >= chosen->index_value) chosen = &r;
+    f.chosen = *chosen;
+    return go_on();
+}
+
+// The basic groups of the partition; the run ends (a negative result)
+// unless two of them reach the minimum size.
+phase_outcome form_cluster_groups(const run_configuration& c, run_findings& f) {
+    f.groups = build_cluster_records(f.chosen.K, f.chosen.assignment);
+    f.small_groups = count_small_groups(f.groups, c.minimum_group_size);
+    return f.groups.basic - f.small_groups > 1 ? go_on() : negative_result();
+}
+
+// The name of the first function that no sequence of the (cleaned)
+// alignment has, or null.
+const std::string* function_without_members(const group_set& groups) {
+    for (int j = 0; j < groups.basic; ++j)
+        if (groups.column_sum(j) == 0) return &groups.name(j);
+    return nullptr;
+}
+
+group_set function_groups(function_coding& coding) {
+    group_set groups;
+    groups.basic = static_cast<int>(coding.function_names.size());
+    groups.membership = coding.membership;
+    groups.fuzzy = coding.fuzzy;
+    for (int j = 0; j < groups.basic; ++j) {
+        function_information_structure record;
+        record.name = coding.function_names[static_cast<std::size_t>(j)];
+        record.basic_groups = {j + 1};
+        record.size = static_cast<int>(groups.column_sum(j));
+        groups.records.push_back(std::move(record));
+    }
+    return groups;
+}
+
+phase_outcome load_supervised_groups(const run_configuration& c, run_findings& f) {
+    const std::string& file = c.function_coding_file;
+    function_coding coding = loading_supervised_function_coding(file, f.alignment.names);
+    const std::string& name = coding.offending_name;
+    switch (coding.status) {
+        case function_coding_status::ok: break;
+        case function_coding_status::cannot_open: return failed(failure::functions_not_opened, file);
+        case function_coding_status::bad_format: return failed(failure::functions_bad_format, file);
+        case function_coding_status::no_function: return failed(failure::sequence_without_function, file, name);
+        case function_coding_status::sum_not_1: return failed(failure::sequence_sum_not_one, file, name);
+        case function_coding_status::not_found: return failed(failure::sequence_not_found, file, name);
+    }
+    f.groups = function_groups(coding);
+    // Its point would be undefined, and its combinations would sit on the
+    // points of other groups, tying every residue type between them.
+    if (const std::string* empty = function_without_members(f.groups))
+        return failed(failure::function_without_sequence, file, *empty);
+    return go_on();
+}
+
+std::string too_many_groups(int K) {
+    return "Too many groups to combine: " + std::to_string(K) + " basic groups, at most " +
+           std::to_string(kMaximumCombinedGroups) + " can be combined; fix fewer groups with -k, or use fewer functions";
+}
+
+// Combinations of the basic groups, group points, residue ranking and the
+// SDP decision; no SDP is a negative result.
+phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
+    if (f.groups.basic > kMaximumCombinedGroups)
+        return failed(failure::cannot_analyse, std::string(), too_many_groups(f.groups.basic));
+    add_group_combinations(f.groups, c.classification);
+    f.cluster_coordinates = place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis);
+    attach_residues(f.analysis.W, f.table.labels, f.cluster_coordinates, f.groups.records);
+    rank_group_residues(f.groups, f.initial_positions, c.residue_fraction, f.tables);
+    f.predicted = predict_positions(f.groups, f.initial_positions, f.tables, c.minimum_group_size,
+                                    c.average_rank_cutoff);
+    return f.predicted.empty() ? negative_result() : go_on();
+}
+
+// The supervised groups, or the unsupervised axes, partition and groups.
+phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& s) {
+    if (c.classification == classification_mode::supervised) {
+        phase_outcome o = load_supervised_groups(c, f);
+        if (o.goes_on()) write_supervised_groups(s, f.groups, f.alignment.names);
+        return o;
+    }
+    phase_outcome o = select_number_of_axes(c, f);
+    if (!o.goes_on()) return o;
+    if (c.verbose && !c.axes_fixed) write_wilcoxon_values(s.report, f.p_values);
+    write_axes_selected(s, f.axes, informative_percentage(f));
+
+    f.passes = kmeans_passes(f.alignment.n, c.iterations_option);
+    if (c.groups_fixed)
+        write_fixed_groups_start(s, fixed_number_of_groups(c, f.alignment.n));
+    else
+        write_search_start(s, maximum_groups(f.alignment.n));
+    o = cluster_sequences(c, f);
+    if (!o.goes_on()) {
+        write_no_stable_result(s);
+        return o;
+    }
+    if (c.verbose && !c.groups_fixed) write_stable_list(s.report, c, f.stable, f.passes);
+    write_stable_result(s, c, f.chosen, f.passes, !c.groups_fixed);
+    write_clustering(s.report, f.alignment.names, f.chosen.assignment);
+
+    o = form_cluster_groups(c, f);
+    write_group_diversity(s, c.minimum_group_size, f.small_groups, o.goes_on());
+    return o;
+}
+
+int run_phases(const run_configuration& c, streams& s) {
+    run_findings f;
+    phase_outcome o = load(c, f);
+    if (!o.goes_on()) return end_run(s, o);
+    write_initial_counts(s, f.alignment.n, f.alignment.L);
+
+    o = clean(c, f);
+    write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
+    if (!o.goes_on()) return end_run(s, o);
+
+    o = code(c, f);
+    write_disjunctive_columns(s, f.table.J);
+    if (!o.goes_on()) return end_run(s, o);
+
+    o = analyse(f);
+    if (!o.goes_on()) return end_run(s, o);
+    if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
+
+    o = find_groups(c, f, s);
+    if (!o.goes_on()) return end_run(s, o);
+
+    o = predict_sdps(c, f);
+    if (o.end == phase_end::failure) return end_run(s, o);
+    if (c.verbose) {
+        write_cluster_coordinates(s.report, f.cluster_coordinates, f.groups);
+        write_rank_lists(s.report, f.groups, f.initial_positions, f.table.labels, f.tables);
+    }
+    write_predictions(s, f.groups, f.tables, f.predicted);
+    if (!o.goes_on()) return end_run(s, o);
+    write_conserved_positions(s, f.table.conserved, c.conserved_identity);
+    return kSuccess;
 }
 
 }  // namespace
@@ -426,9 +443,7 @@ int run(int argc, const char* const* argv, std::ostream& out, const build_settin
 
     std::ofstream report(config.outfile);
     if (!report) {
-        out << "\t\tError opening file " << config.outfile << "\n";
-        out << "\t\tFile not found or couldn't be opened\n";
-        out << "\t\tExecution aborted\n";
+        write_failure(out, nullptr, failed(failure::report_not_opened, config.outfile));
         return kFailure;
     }
     streams s{out, report};
@@ -436,17 +451,17 @@ int run(int argc, const char* const* argv, std::ostream& out, const build_settin
         int status = run_phases(config, s);
         // A report that could not be written (a full disk) is not a result.
         if (!report.flush()) {
-            out << "\t\tError writing file " << config.outfile << "\n\t\tExecution aborted\n";
+            write_failure(out, nullptr, failed(failure::report_not_written, config.outfile));
             return kFailure;
         }
         return status;
     } catch (const NEWMAT::BaseException&) {
         // A matrix-library error is a failed run, whatever the library calls it.
         const char* what = NEWMAT::BaseException::what();
-        out << (what ? what : "Matrix library error") << "\n";
+        write_failure(out, nullptr, failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"));
         return kFailure;
     } catch (const std::bad_alloc&) {
-        return abort_run(s, "Not enough memory for this alignment");
+        return end_run(s, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"));
     }
 }
 

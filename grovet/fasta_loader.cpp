@@ -7,6 +7,8 @@
 #include <boost/regex.hpp>
 #include <sys/stat.h>
 
+#include "seqio/abort.h"
+
 namespace grovet {
 
 namespace {
@@ -38,20 +40,15 @@ struct reader_state {
     bool in_record = false;  // a header has been read and its record is open
 };
 
-// Closes the open record; false when it sets a flag.
-bool close_record(reader_state& s, int& format_flag, int& length_flag) {
-    if (!s.in_record) return true;
-    if (s.current.empty()) {  // a header with no sequence
-        format_flag = 1;
-        return false;
-    }
-    if (!s.sequences.empty() && s.current.size() != s.sequences.front().size()) {
-        length_flag = 1;
-        return false;
-    }
+// Closes the open record; anything but ok ends the reading.
+loading_status close_record(reader_state& s) {
+    if (!s.in_record) return loading_status::ok;
+    if (s.current.empty()) return loading_status::not_fasta;  // a header with no sequence
+    if (!s.sequences.empty() && s.current.size() != s.sequences.front().size())
+        return loading_status::different_lengths;
     s.sequences.push_back(std::move(s.current));
     s.current.clear();
-    return true;
+    return loading_status::ok;
 }
 
 }  // namespace
@@ -62,54 +59,44 @@ bool fasta_protein_sequence(const std::string& line) {
     return boost::regex_match(line, sequence_pattern());
 }
 
-void loading_fasta_file(const std::string& file, alignment_table& alignment,
-                        std::vector<std::string>& names, std::vector<std::string>& labels, int& n,
-                        int& L, int& format_flag, int& length_flag, int& not_opened_flag) {
-    format_flag = length_flag = not_opened_flag = 0;
+loading_status loading_fasta_file(const std::string& file, loaded_alignment& out) {
     std::ifstream in;
     if (readable_text_file(file)) in.open(file);
-    if (!in.is_open()) {
-        not_opened_flag = 1;
-        return;
-    }
+    if (!in.is_open()) return loading_status::not_opened;
     reader_state s;
     std::vector<std::string> read_names;
     std::string line;
     while (std::getline(in, line)) {
         if (fasta_protein_name(line)) {
-            if (!close_record(s, format_flag, length_flag)) return;
+            if (loading_status end = close_record(s); end != loading_status::ok) return end;
             s.in_record = true;
             read_names.push_back(line.substr(1));
         } else if (fasta_protein_sequence(line)) {
-            if (!s.in_record) {  // residues before the first header
-                format_flag = 1;
-                return;
-            }
+            if (!s.in_record) return loading_status::not_fasta;  // residues before the first header
             s.current += line;
         } else if (!line.empty()) {
-            format_flag = 1;
-            return;
+            return loading_status::not_fasta;
         }
     }
-    if (!close_record(s, format_flag, length_flag)) return;
-    if (s.sequences.empty()) {  // nothing at all
-        format_flag = 1;
-        return;
-    }
-    n = static_cast<int>(read_names.size());
-    L = static_cast<int>(s.sequences.front().size());
-    for (int k = 1; k <= L; ++k) labels.push_back(std::to_string(k));
+    if (loading_status end = close_record(s); end != loading_status::ok) return end;
+    if (s.sequences.empty()) return loading_status::not_fasta;  // nothing at all
+    out.n = static_cast<int>(read_names.size());
+    out.L = static_cast<int>(s.sequences.front().size());
+    for (int k = 1; k <= out.L; ++k) out.labels.push_back(std::to_string(k));
     for (std::string& seq : s.sequences) {
         for (char& c : seq) c = residue_code(c);
-        alignment.push_back(std::move(seq));
+        out.rows.push_back(std::move(seq));
     }
-    names.insert(names.end(), read_names.begin(), read_names.end());
+    out.names = std::move(read_names);
+    return loading_status::ok;
 }
 
 bool readable_text_file(const std::string& path) {
+    // By path, without opening: opening a named pipe to look at it would
+    // take the writer's data from the reading that follows.
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return true;  // opening it will tell
-    return !S_ISDIR(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISBLK(st.st_mode);
+    return seqio::readable_file_kind(st.st_mode);
 }
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens,

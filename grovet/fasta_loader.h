@@ -16,17 +16,27 @@ bool fasta_protein_name(const std::string& line);
 // than J or O (either case), "*", "-" or ".".
 bool fasta_protein_sequence(const std::string& line);
 
-// Reads `file` into the alignment, the names (header lines without ">") and
-// the position labels "1".."L". Sets exactly one flag on failure: the file
-// cannot be opened, is not an aligned FASTA file (also: no sequence at all,
-// a header without sequence, sequence lines before the first header), or
-// holds records of different lengths. On failure nothing is allocated.
-void loading_fasta_file(const std::string& file, alignment_table& alignment,
-                        std::vector<std::string>& names, std::vector<std::string>& labels, int& n,
-                        int& L, int& format_flag, int& length_flag, int& not_opened_flag);
+// An aligned FASTA file as read: rows of codes, the names (header lines
+// without ">") and the position labels "1".."L".
+struct loaded_alignment {
+    alignment_table rows;
+    std::vector<std::string> names;
+    std::vector<std::string> labels;
+    int n = 0;
+    int L = 0;
+};
+
+// How reading ended: the file cannot be opened, is not an aligned FASTA
+// file (also: no sequence at all, a header without sequence, sequence lines
+// before the first header), or holds records of different lengths.
+enum class loading_status { ok, not_opened, not_fasta, different_lengths };
+
+// Reads `file`; on failure `out` is left empty.
+loading_status loading_fasta_file(const std::string& file, loaded_alignment& out);
 
 // False for a directory or a device, which a stream opens but which read as
-// nothing, or never end (/dev/zero fills memory with one endless line).
+// nothing, or never end (/dev/zero fills memory with one endless line): the
+// reading library's rule, applied by path.
 bool readable_text_file(const std::string& path);
 
 // Appends every maximal run of characters of `text` without any of the

@@ -46,62 +46,53 @@ void renumber_by_first_appearance(std::vector<int>& assignment) {
     }
 }
 
-void kmeans_v2_2(int n, int a, double** coordinates, int** mask, int K, const std::string& /*index_name*/,
-                 int passes, double minimum_found_fraction, int repeats, int& unstable,
-                 std::vector<int>& assignment, int& average_found, double& index_value,
-                 double& f_fisher) {
-    std::vector<double> weights(static_cast<std::size_t>(a), 1.0);
-    unstable = 0;
-    average_found = 0;
-    std::vector<int> first, previous, current(static_cast<std::size_t>(n));
-    long found_total = 0;
-    for (int r = 1; r <= repeats; ++r) {
-        double error = 0;
-        int found = 0;
-        kcluster(K, n, a, coordinates, mask, weights.data(), 0, passes, 'a', 'e', current.data(), &error, &found);
-        if (passes * minimum_found_fraction > found) {
-            unstable = 1;
-            return;
-        }
-        if (r >= 2 && !same_pairs(previous, current, K)) {
-            unstable = 1;
-            return;
-        }
-        found_total += found;
-        if (r == 1) first = current;
-        previous = current;
-    }
-    average_found = static_cast<int>(found_total / repeats);
-    assignment = first;
-    renumber_by_first_appearance(assignment);
+namespace {
 
+// The index and F-Fisher of an accepted partition.
+void validity_indices(const point_table& points, stable_partition& r) {
+    const int n = points.n, a = points.a, K = r.K;
     std::vector<int> members(static_cast<std::size_t>(K), 0);
-    for (int g : assignment) members[g]++;
-    std::vector<double> mean_store(static_cast<std::size_t>(K) * a);
-    std::vector<int> mean_mask_store(static_cast<std::size_t>(K) * a);
-    std::vector<double*> means(static_cast<std::size_t>(K));
-    std::vector<int*> mean_mask(static_cast<std::size_t>(K));
-    for (int g = 0; g < K; ++g) {
-        means[g] = &mean_store[static_cast<std::size_t>(g) * a];
-        mean_mask[g] = &mean_mask_store[static_cast<std::size_t>(g) * a];
-    }
-    getclustercentroids(K, n, a, coordinates, mask, assignment.data(), means.data(), mean_mask.data(), 0, 'a');
-
+    for (int g : r.assignment) members[g]++;
+    const std::vector<double> means = getclustercentroids(K, points, r.assignment);
     double w1 = 0, w2 = 0, b1 = 0, b2 = 0;
     std::vector<double> difference(static_cast<std::size_t>(a));
     for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < a; ++c) difference[c] = coordinates[i][c] - means[assignment[i]][c];
+        const double* mean = &means[static_cast<std::size_t>(r.assignment[i]) * a];
+        for (int c = 0; c < a; ++c) difference[c] = points.row(i)[c] - mean[c];
         double d2 = squared_norm(difference.data(), a);
         w1 += std::sqrt(d2);
         w2 += d2;
     }
     for (int g = 0; g < K; ++g) {
-        double d2 = squared_norm(means[g], a);
+        double d2 = squared_norm(&means[static_cast<std::size_t>(g) * a], a);
         b1 += members[g] * std::sqrt(d2);
         b2 += members[g] * d2;
     }
-    f_fisher = (b2 / (K - 1)) / (w2 / (n - K));
-    index_value = (b1 / (K - 1)) / (w1 / (n - K));
+    r.f_fisher = (b2 / (K - 1)) / (w2 / (n - K));
+    r.index_value = (b1 / (K - 1)) / (w1 / (n - K));
+}
+
+}  // namespace
+
+stable_partition kmeans_v2_2(const point_table& points, int K, const stability_settings& settings) {
+    stable_partition r;
+    r.K = K;
+    std::vector<int> first, previous;
+    long found_total = 0;
+    for (int call = 1; call <= settings.repeats; ++call) {
+        kcluster_result current = kcluster(K, points, settings.passes);
+        if (settings.passes * settings.minimum_found_fraction > current.ifound) return r;
+        if (call >= 2 && !same_pairs(previous, current.clusterid, K)) return r;
+        found_total += current.ifound;
+        if (call == 1) first = current.clusterid;
+        previous = std::move(current.clusterid);
+    }
+    r.stable = true;
+    r.average_found = static_cast<int>(found_total / settings.repeats);
+    r.assignment = first;
+    renumber_by_first_appearance(r.assignment);
+    validity_indices(points, r);
+    return r;
 }
 
 int kmeans_passes(int n, int iterations_option) {

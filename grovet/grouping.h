@@ -2,24 +2,35 @@
 // runs agree on its partition.
 #pragma once
 
-#include <ostream>
-#include <string>
 #include <vector>
+
+#include "kmeans.h"
 
 namespace grovet {
 
-// Evaluates K groups over the n x a coordinates: `repeats` kcluster calls of
-// `passes` restarts each. Rejected (unstable = 1) when a call finds its best
-// partition in fewer than minimum_found_fraction of the passes, or when two
-// consecutive calls disagree on any pair of sequences. When accepted, writes
-// the first call's partition renumbered by first appearance, the average
-// found count, the index named `index_name` ("CH_Index": between- over
-// within-group sums of plain distances) and the F-Fisher value (the same on
-// squared distances).
-void kmeans_v2_2(int n, int a, double** coordinates, int** mask, int K, const std::string& index_name,
-                 int passes, double minimum_found_fraction, int repeats, int& unstable,
-                 std::vector<int>& assignment, int& average_found, double& index_value,
-                 double& f_fisher);
+// How a number of groups is tried: `repeats` kcluster calls of `passes`
+// restarts each.
+struct stability_settings {
+    int passes = 500;
+    int repeats = 5;
+    double minimum_found_fraction = 0.05;
+};
+
+// A number of groups tried by the search.
+struct stable_partition {
+    int K = 0;
+    bool stable = false;
+    std::vector<int> assignment;  // the first call's partition, renumbered by first appearance
+    int average_found = 0;        // found counts of the calls averaged, truncated
+    double index_value = 0;       // CH_Index: between- over within-group sums of plain distances
+    double f_fisher = 0;          // the same on squared distances
+};
+
+// Evaluates K groups over the points. Rejected (not stable) when a call
+// finds its best partition in fewer than minimum_found_fraction of the
+// passes, or when two consecutive calls disagree on any pair of sequences;
+// the other fields are then left at zero.
+stable_partition kmeans_v2_2(const point_table& points, int K, const stability_settings& settings);
 
 // Renumbers groups in order of first appearance: the first row is group 0.
 void renumber_by_first_appearance(std::vector<int>& assignment);

@@ -1,9 +1,11 @@
-// Group records: one per basic group, then one per combination of groups;
-// the index of a record is the index of its membership column.
+// The groups of a run: one record per basic group, then one per combination
+// of groups, each with its column of the membership matrix.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include <newmat/newmat.h>
 
 namespace grovet {
 
@@ -24,6 +26,25 @@ struct function_information_structure {
     std::vector<int> selected_positions;
     std::vector<int> selected_ranks;             // densely renumbered from 1
     int selected_count = 0;
+};
+
+// Record g owns column g of the membership matrix (sequences x records);
+// the first `basic` records are the basic groups, and once combinations are
+// added the last record is the whole family.
+struct group_set {
+    NEWMAT::Matrix membership;
+    std::vector<function_information_structure> records;
+    int basic = 0;
+    bool fuzzy = false;  // some membership strictly between 0 and 1
+
+    int size() const { return static_cast<int>(records.size()); }
+    const std::string& name(int g) const { return records[static_cast<std::size_t>(g)].name; }
+    // Sum of column g (a group's weight; the record keeps it truncated).
+    double column_sum(int g) const {
+        double sum = 0;
+        for (int i = 0; i < membership.Nrows(); ++i) sum += membership.element(i, g);
+        return sum;
+    }
 };
 
 }  // namespace grovet

@@ -168,127 +168,72 @@ void randomassign(int nclusters, int nelements, int clusterid[]) {
     }
 }
 
-// ---- means and distances ----
+// ---- means and passes ----
 
-double euclid(int n, double** data1, double** data2, int** mask1, int** mask2, const double weight[],
-              int index1, int index2, int transpose) {
-    double result = 0.0;
-    double tweight = 0.0;
-    for (int i = 0; i < n; ++i) {
-        bool present = transpose == 0 ? mask1[index1][i] && mask2[index2][i] : mask1[i][index1] && mask2[i][index2];
-        if (!present) continue;
-        double term = transpose == 0 ? data1[index1][i] - data2[index2][i] : data1[i][index1] - data2[i][index2];
-        result += weight[i] * term * term;
-        tweight += weight[i];
-    }
-    if (!tweight) return 0.0;
-    return result / tweight;
-}
-
-metric_function setmetric(char /*dist*/) { return euclid; }
-
-void getclustermeans(int nclusters, int nrows, int ncolumns, double** data, int** mask,
-                     const int clusterid[], double** cdata, int** cmask, int /*transpose*/) {
-    for (int g = 0; g < nclusters; ++g)
-        for (int c = 0; c < ncolumns; ++c) {
-            cdata[g][c] = 0.0;
-            cmask[g][c] = 0;
-        }
-    for (int i = 0; i < nrows; ++i) {
-        int g = clusterid[i];
-        for (int c = 0; c < ncolumns; ++c)
-            if (mask[i][c] != 0) {
-                cdata[g][c] += data[i][c];
-                cmask[g][c]++;
-            }
+std::vector<double> getclustercentroids(int nclusters, const point_table& points, const std::vector<int>& clusterid) {
+    const int a = points.a;
+    std::vector<double> means(static_cast<std::size_t>(nclusters) * a, 0.0);
+    std::vector<int> members(static_cast<std::size_t>(nclusters), 0);
+    for (int i = 0; i < points.n; ++i) {
+        double* mean = &means[static_cast<std::size_t>(clusterid[i]) * a];
+        const double* row = points.row(i);
+        for (int c = 0; c < a; ++c) mean[c] += row[c];
+        members[clusterid[i]]++;
     }
     for (int g = 0; g < nclusters; ++g)
-        for (int c = 0; c < ncolumns; ++c)
-            if (cmask[g][c] > 0) {
-                cdata[g][c] /= cmask[g][c];
-                cmask[g][c] = 1;
-            }
-}
-
-int getclustercentroids(int nclusters, int nrows, int ncolumns, double** data, int** mask,
-                        const int clusterid[], double** cdata, int** cmask, int transpose, char /*method*/) {
-    getclustermeans(nclusters, nrows, ncolumns, data, mask, clusterid, cdata, cmask, transpose);
-    return 1;
+        if (members[g] > 0)
+            for (int c = 0; c < a; ++c) means[static_cast<std::size_t>(g) * a + c] /= members[g];
+    return means;
 }
 
 namespace {
 
-// The working buffers of one kcluster call, allocated once.
-struct workspace {
+// The buffers of one pass, reused from pass to pass. The points are shared
+// and only read, so passes with workspaces of their own can run at once.
+struct pass_workspace {
     int k = 0, n = 0, p = 0;
-    bool plain = false;              // unit weights and full masks: the fast path
-    std::vector<double> rows;        // n x p, row-major copy of the data (fast path)
+    const double* rows = nullptr;    // n x p
     std::vector<double> means;       // k x p
-    std::vector<int> mean_count;     // k x p present values per mean (general path)
     std::vector<int> members;        // k
     std::vector<int> work;           // n, the working assignment
     std::vector<int> saved;          // n, the checkpoint
-    std::vector<int> map;            // k, best group -> pass group
-    // Bounds (fast path with many rows and groups): per row, a lower bound on
-    // the root of its undivided squared distance to every group but its own.
+    // Bounds (many rows and groups): per row, a lower bound on the root of
+    // its undivided squared distance to every group but its own.
     bool bounded = false;
     std::vector<double> lower;       // n
     std::vector<double> old_means;   // k x p, the means of the step before
-    double** data = nullptr;
-    int** mask = nullptr;
-    const double* weight = nullptr;
-};
 
-bool unit_weights_and_full_masks(const workspace& w) {
-    for (int c = 0; c < w.p; ++c)
-        if (w.weight[c] != 1.0) return false;
-    for (int i = 0; i < w.n; ++i)
-        for (int c = 0; c < w.p; ++c)
-            if (w.mask[i][c] == 0) return false;
-    return true;
-}
-
-// Means summed in row order, as getclustermeans does, so both paths agree.
-void compute_means(workspace& w) {
-    const int p = w.p;
-    std::fill(w.means.begin(), w.means.end(), 0.0);
-    std::fill(w.mean_count.begin(), w.mean_count.end(), 0);
-    for (int i = 0; i < w.n; ++i) {
-        const int g = w.work[i];
-        double* mean = &w.means[static_cast<std::size_t>(g) * p];
-        int* count = &w.mean_count[static_cast<std::size_t>(g) * p];
-        if (w.plain) {
-            const double* row = &w.rows[static_cast<std::size_t>(i) * p];
-            for (int c = 0; c < p; ++c) {
-                mean[c] += row[c];
-                count[c]++;
-            }
-        } else {
-            for (int c = 0; c < p; ++c)
-                if (w.mask[i][c] != 0) {
-                    mean[c] += w.data[i][c];
-                    count[c]++;
-                }
+    pass_workspace(int nclusters, const point_table& points)
+        : k(nclusters), n(points.n), p(points.a), rows(points.values.data()),
+          means(static_cast<std::size_t>(nclusters) * points.a, 0.0),
+          members(static_cast<std::size_t>(nclusters), 0),
+          work(static_cast<std::size_t>(points.n), 0) {
+        saved.reserve(static_cast<std::size_t>(n));
+        // Bounds pay for their upkeep only with many rows and groups
+        // (measured in bench/grovet/KMEANS.md).
+        bounded = static_cast<long>(n) * k >= 10000;
+        if (bounded) {
+            lower.assign(static_cast<std::size_t>(n), 0.0);
+            old_means.assign(means.size(), 0.0);
         }
     }
-    for (std::size_t e = 0; e < w.means.size(); ++e)
-        if (w.mean_count[e] > 0) w.means[e] /= w.mean_count[e];
-}
+};
 
-double general_distance(const workspace& w, int i, int g) {
+// Means summed in row order, as getclustercentroids does, so both agree.
+void compute_means(pass_workspace& w) {
     const int p = w.p;
-    const double* mean = &w.means[static_cast<std::size_t>(g) * p];
-    const int* count = &w.mean_count[static_cast<std::size_t>(g) * p];
-    double result = 0.0, tweight = 0.0;
-    for (int c = 0; c < p; ++c) {
-        if (w.mask[i][c] == 0 || count[c] == 0) continue;
-        double d = w.data[i][c] - mean[c];
-        result += w.weight[c] * d * d;
-        tweight += w.weight[c];
+    std::fill(w.means.begin(), w.means.end(), 0.0);
+    for (int i = 0; i < w.n; ++i) {
+        double* mean = &w.means[static_cast<std::size_t>(w.work[i]) * p];
+        const double* row = w.rows + static_cast<std::size_t>(i) * p;
+        for (int c = 0; c < p; ++c) mean[c] += row[c];
     }
-    return tweight ? result / tweight : 0.0;
+    for (int g = 0; g < w.k; ++g) {
+        if (w.members[g] == 0) continue;
+        double* mean = &w.means[static_cast<std::size_t>(g) * p];
+        for (int c = 0; c < p; ++c) mean[c] /= w.members[g];
+    }
 }
-
 
 // The squared differences of row and mean summed in column order; the
 // column count is a template argument for the usual few axes, so that the
@@ -307,11 +252,11 @@ inline double squared_sum(const double* row, const double* mean, int p) {
 // Far above the relative rounding of a few sums and square roots.
 constexpr double kBoundMargin = 1e-9;
 
-// One reassignment step over all rows (full masks, unit weights). A row
-// moves to the first group whose distance is strictly below the best so
-// far. Distances are the sums divided by p; since dividing by p never
-// reverses an order, a sum above the best sum cannot give a smaller
-// distance and its division is skipped, which changes no comparison.
+// One reassignment step over all rows. A row moves to the first group whose
+// distance is strictly below the best so far; a lone member stays. Distances
+// are the sums divided by p; since dividing by p never reverses an order, a
+// sum above the best sum cannot give a smaller distance and its division is
+// skipped, which changes no comparison.
 //
 // Bounded: a row remembers how far (root of the undivided sum) the nearest
 // group other than its own was at its last full scan, less the largest move
@@ -319,15 +264,14 @@ constexpr double kBoundMargin = 1e-9;
 // other group can be strictly nearer and the scan is skipped: the row stays
 // and adds the same distance as the full scan would.
 template <int P, bool Bounded>
-double reassign_plain(workspace& w) {
+double reassign(pass_workspace& w) {
     const int n = w.n, k = w.k, p = w.p;
-    const double* rows = w.rows.data();
     const double* means = w.means.data();
     double total = 0.0;
     for (int i = 0; i < n; ++i) {
         const int g = w.work[i];
-        if (w.members[g] == 1) continue;  // a lone member stays
-        const double* row = rows + static_cast<std::size_t>(i) * p;
+        if (w.members[g] == 1) continue;
+        const double* row = w.rows + static_cast<std::size_t>(i) * p;
         double best_sum = squared_sum<P>(row, means + static_cast<std::size_t>(g) * p, p);
         double d = best_sum / p;
         if (Bounded && w.lower[i] > 0.0 &&
@@ -365,7 +309,7 @@ double reassign_plain(workspace& w) {
 
 // Lowers every row's bound by the largest distance any mean moved.
 template <int P>
-void lower_bounds(workspace& w) {
+void lower_bounds(pass_workspace& w) {
     double largest = 0.0;
     for (int g = 0; g < w.k; ++g) {
         const std::size_t at = static_cast<std::size_t>(g) * w.p;
@@ -375,56 +319,33 @@ void lower_bounds(workspace& w) {
     for (double& bound : w.lower) bound -= largest;
 }
 
-double reassign_general(workspace& w) {
-    double total = 0.0;
-    for (int i = 0; i < w.n; ++i) {
-        const int g = w.work[i];
-        if (w.members[g] == 1) continue;
-        double d = general_distance(w, i, g);
-        for (int h = 0; h < w.k; ++h) {
-            if (h == g) continue;
-            double tdistance = general_distance(w, i, h);
-            if (tdistance < d) {
-                d = tdistance;
-                w.members[w.work[i]]--;
-                w.work[i] = h;
-                w.members[h]++;
-            }
-        }
-        total += d;
-    }
-    return total;
-}
-
 template <int P>
-double reassign_plain(workspace& w, bool first_step) {
-    if (!w.bounded) return reassign_plain<P, false>(w);
+double reassign_step(pass_workspace& w, bool first_step) {
+    if (!w.bounded) return reassign<P, false>(w);
     if (!first_step) lower_bounds<P>(w);
-    return reassign_plain<P, true>(w);
+    return reassign<P, true>(w);
 }
 
-double reassign(workspace& w, bool first_step) {
-    if (!w.plain) return reassign_general(w);
+double reassign_step(pass_workspace& w, bool first_step) {
     switch (w.p) {
-        case 1: return reassign_plain<1>(w, first_step);
-        case 2: return reassign_plain<2>(w, first_step);
-        case 3: return reassign_plain<3>(w, first_step);
-        case 4: return reassign_plain<4>(w, first_step);
-        case 5: return reassign_plain<5>(w, first_step);
-        case 6: return reassign_plain<6>(w, first_step);
-        case 7: return reassign_plain<7>(w, first_step);
-        case 8: return reassign_plain<8>(w, first_step);
-        default: return reassign_plain<0>(w, first_step);
+        case 1: return reassign_step<1>(w, first_step);
+        case 2: return reassign_step<2>(w, first_step);
+        case 3: return reassign_step<3>(w, first_step);
+        case 4: return reassign_step<4>(w, first_step);
+        case 5: return reassign_step<5>(w, first_step);
+        case 6: return reassign_step<6>(w, first_step);
+        case 7: return reassign_step<7>(w, first_step);
+        case 8: return reassign_step<8>(w, first_step);
+        default: return reassign_step<0>(w, first_step);
     }
 }
 
-// One pass from a random start until the total stops falling or the
-// assignment returns to its checkpoint. Returns the total of the last step.
-double run_pass(workspace& w) {
-    const int n = w.n, k = w.k;
-    randomassign(k, n, w.work.data());
+// One pass from the start in w.work until the total stops falling or the
+// assignment returns to its checkpoint. Draws nothing. Returns the total of
+// the last step; the partition is left in w.work.
+double run_pass(pass_workspace& w) {
     std::fill(w.members.begin(), w.members.end(), 0);
-    for (int i = 0; i < n; ++i) w.members[w.work[i]]++;
+    for (int i = 0; i < w.n; ++i) w.members[w.work[i]]++;
     if (w.bounded) std::fill(w.lower.begin(), w.lower.end(), 0.0);
     double total = DBL_MAX;
     double previous;
@@ -439,86 +360,66 @@ double run_pass(workspace& w) {
         ++step;
         if (w.bounded) w.old_means.swap(w.means);
         compute_means(w);
-        total = reassign(w, step == 1);
+        total = reassign_step(w, step == 1);
         if (total >= previous) break;
     } while (w.work != w.saved);
     return total;
 }
 
-// Whether the pass reached the best partition, up to the numbering of groups.
-bool same_partition(workspace& w, const int best[]) {
-    std::fill(w.map.begin(), w.map.end(), -1);
-    for (int i = 0; i < w.n; ++i) {
+// Whether a pass's partition is the best one, up to the numbering of groups.
+bool same_partition(const std::vector<int>& partition, const std::vector<int>& best, std::vector<int>& map) {
+    std::fill(map.begin(), map.end(), -1);
+    for (std::size_t i = 0; i < best.size(); ++i) {
         int j = best[i];
-        if (w.map[j] == -1)
-            w.map[j] = w.work[i];
-        else if (w.map[j] != w.work[i])
+        if (map[j] == -1)
+            map[j] = partition[i];
+        else if (map[j] != partition[i])
             return false;
     }
     return true;
 }
 
-int kmeans(workspace& w, int npass, int clusterid[], double* error) {
-    int count = 0;
-    *error = DBL_MAX;
-    for (int pass = 0; pass < npass; ++pass) {
-        double total = run_pass(w);
-        if (pass == 0 || !same_partition(w, clusterid)) {
-            if (pass == 0 || total < *error) {
-                count = 1;
-                *error = total;
-                for (int i = 0; i < w.n; ++i) clusterid[i] = w.work[i];
-            }
-        } else {
-            count++;
+// The bookkeeping of the best partition, applied pass after pass in order.
+struct best_partition {
+    kcluster_result& result;
+    std::vector<int> map;
+    int passes_seen = 0;
+
+    best_partition(kcluster_result& r, int nclusters) : result(r), map(static_cast<std::size_t>(nclusters), -1) {
+        result.error = DBL_MAX;
+        result.ifound = 0;
+    }
+
+    void add(const std::vector<int>& partition, double total) {
+        const bool first = passes_seen++ == 0;
+        if (!first && same_partition(partition, result.clusterid, map)) {
+            result.ifound++;
+        } else if (first || total < result.error) {
+            result.ifound = 1;
+            result.error = total;
+            result.clusterid = partition;
         }
     }
-    return count;
-}
+};
 
 }  // namespace
 
-void kcluster(int nclusters, int nrows, int ncolumns, double** data, int** mask, double weight[],
-              int /*transpose*/, int npass, char /*method*/, char dist, int clusterid[], double* error,
-              int* ifound) {
-    if (nrows < nclusters) {
-        *ifound = 0;
-        return;
-    }
-    *ifound = -1;
-    (void)setmetric(dist);
+kcluster_result kcluster(int nclusters, const point_table& points, int npass) {
+    kcluster_result result;
+    if (points.n < nclusters) return result;
     try {
-        workspace w;
-        w.k = nclusters;
-        w.n = nrows;
-        w.p = ncolumns;
-        w.data = data;
-        w.mask = mask;
-        w.weight = weight;
-        w.members.assign(static_cast<std::size_t>(nclusters), 0);
-        w.work.assign(static_cast<std::size_t>(nrows), 0);
-        w.map.assign(static_cast<std::size_t>(nclusters), 0);
-        w.means.assign(static_cast<std::size_t>(nclusters) * ncolumns, 0.0);
-        w.mean_count.assign(static_cast<std::size_t>(nclusters) * ncolumns, 0);
-        w.plain = unit_weights_and_full_masks(w);
-        // Bounds pay for their upkeep only with many rows and groups
-        // (measured in bench/grovet/KMEANS.md).
-        w.bounded = w.plain && static_cast<long>(nrows) * nclusters >= 10000;
-        if (w.bounded) {
-            w.lower.assign(static_cast<std::size_t>(nrows), 0.0);
-            w.old_means.assign(w.means.size(), 0.0);
+        pass_workspace w(nclusters, points);
+        best_partition best(result, nclusters);
+        for (int pass = 0; pass < npass; ++pass) {
+            randomassign(nclusters, points.n, w.work.data());
+            double total = run_pass(w);
+            best.add(w.work, total);
         }
-        if (w.plain) {
-            w.rows.resize(static_cast<std::size_t>(nrows) * ncolumns);
-            for (int i = 0; i < nrows; ++i)
-                for (int c = 0; c < ncolumns; ++c) w.rows[static_cast<std::size_t>(i) * ncolumns + c] = data[i][c];
-        }
-        w.saved.reserve(static_cast<std::size_t>(nrows));
-        for (int i = 0; i < nrows; ++i) clusterid[i] = 0;
-        *ifound = kmeans(w, npass, clusterid, error);
     } catch (const std::bad_alloc&) {
-        *ifound = -1;
+        result = kcluster_result();
+        result.ifound = -1;
     }
+    return result;
 }
 
 }  // namespace grovet

@@ -2,19 +2,18 @@
 // was reached; the group means; the random generator of the restarts.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 namespace grovet {
 
-// The distance between row index1 of data1 and row index2 of data2 over the
-// n columns where both masks are set: the weighted mean of squared
-// differences (not square-rooted); 0 when no column qualifies.
-using metric_function = double (*)(int n, double** data1, double** data2, int** mask1, int** mask2,
-                                   const double weight[], int index1, int index2, int transpose);
-
-double euclid(int n, double** data1, double** data2, int** mask1, int** mask2, const double weight[],
-              int index1, int index2, int transpose);
-
-// 'e' gives euclid, the only metric the program uses; anything else too.
-metric_function setmetric(char dist);
+// Points to group: n rows of a coordinates each, row after row.
+struct point_table {
+    int n = 0;
+    int a = 0;
+    std::vector<double> values;  // n x a
+    const double* row(int i) const { return values.data() + static_cast<std::size_t>(i) * a; }
+};
 
 // A real strictly inside (0, 1) from a combined multiplicative congruential
 // generator, seeded from the clock at the first draw of the process.
@@ -33,21 +32,22 @@ int binomial(int n, double p);
 // getting at least one row (nclusters <= nelements).
 void randomassign(int nclusters, int nelements, int clusterid[]);
 
-// The mean of every group over the rows whose mask is set; cmask is 0 where
-// no member had a value (the mean is then 0).
-void getclustermeans(int nclusters, int nrows, int ncolumns, double** data, int** mask,
-                     const int clusterid[], double** cdata, int** cmask, int transpose);
+// The K x a means of the groups of a partition (groups 0..K-1), summed in
+// row order; a group without members has mean 0.
+std::vector<double> getclustercentroids(int nclusters, const point_table& points, const std::vector<int>& clusterid);
 
-// With method 'a', the group means as getclustermeans gives them; returns 1.
-int getclustercentroids(int nclusters, int nrows, int ncolumns, double** data, int** mask,
-                        const int clusterid[], double** cdata, int** cmask, int transpose, char method);
+// The outcome of a run of restarts.
+struct kcluster_result {
+    std::vector<int> clusterid;  // the best partition, groups 0..K-1
+    double error = 0;            // its total: squared distances to the means, each divided by a
+    int ifound = 0;              // passes that ended in it; 0 when n < K, -1 when memory ran out
+};
 
-// Runs npass random restarts of k-means over the rows of data and leaves the
-// best partition in clusterid, its within-group total in *error and in *ifound
-// the number of passes that ended in it. *ifound is 0 (clusterid untouched)
-// when nrows < nclusters, and -1 when memory runs out.
-void kcluster(int nclusters, int nrows, int ncolumns, double** data, int** mask, double weight[],
-              int transpose, int npass, char method, char dist, int clusterid[], double* error,
-              int* ifound);
+// Runs npass restarts of k-means from random partitions and keeps the best
+// partition and the number of passes that reached it. Every restart draws
+// its start from uniform() in pass order; a row moves only to a strictly
+// nearer mean (ties stay, then go to the lower group); a group's lone member
+// stays; the means are recomputed once per step.
+kcluster_result kcluster(int nclusters, const point_table& points, int npass);
 
 }  // namespace grovet

@@ -36,14 +36,13 @@ void combsort(T* array, int count, Key key) {
     } while (gap > 1 || swapped);
 }
 
-// Position and symbol of a column label "57/K".
+}  // namespace
+
 std::pair<int, std::string> split_label(const std::string& label) {
     std::vector<std::string> parts;
     Tokenize(label, parts, "/");
     return {std::atoi(parts.empty() ? "" : parts[0].c_str()), parts.size() > 1 ? parts[1] : std::string()};
 }
-
-}  // namespace
 
 void combsort_position_aa_distance(position_aa_distance* array, int count) {
     combsort(array, count, [](const position_aa_distance& e) { return e.distance; });
@@ -120,64 +119,18 @@ std::vector<std::size_t> select_entries(const std::vector<position_aa_distance>&
     return selected;
 }
 
-void write_group_list(std::ostream& report, const function_information_structure& g) {
-    report << "Cluster_name\t Num_of_seqs\tTotal_num_of_residues\n";
-    report << g.name << '\t' << g.size << '\t' << g.sorted.size() << "\n";
-    report << "Rank\tPosition\tAminoAcid\tChi-squared_distance_to_cluster\n";
-    const std::streamsize precision = report.precision(8);
-    for (const position_aa_distance& e : g.sorted)
-        report << e.rank << '\t' << e.position << '\t' << e.symbol << '\t' << e.distance << "\n";
-    report.precision(precision);
-}
-
-void write_group_selection(std::ostream& report, const function_information_structure& g) {
-    report << "Cluster_name\t Num_of_seqs\tTotal_num_of_residues\tNum_of_residues_selected\n";
-    report << g.name << '\t' << g.size << '\t' << g.sorted.size() << '\t' << g.selected_count << "\n";
-    report << "Rank\tPosition_selected\n";
-    for (int s = 0; s < g.selected_count; ++s) report << g.selected_ranks[s] << '\t' << g.selected_positions[s] << "\n";
-}
-
-void write_rank_table(std::ostream& report, const std::vector<function_information_structure>& groups,
-                      int initial_positions, const std::vector<std::string>& column_labels,
-                      const rank_tables& tables) {
-    std::vector<char> analysed(static_cast<std::size_t>(initial_positions) + 1, 0);
-    for (const std::string& label : column_labels) {
-        int p = split_label(label).first;
-        if (p >= 1 && p <= initial_positions) analysed[p] = 1;
-    }
-    const std::size_t ranked = groups.size() - 1;
-    report << "Position_rank_per_cluster \n";
-    report << "AlignPosition\t";
-    for (std::size_t g = 0; g < ranked; ++g) report << "    " << groups[g].name;
-    report << "\n";
-    for (int p = 1; p <= initial_positions; ++p) {
-        report << p << '\t';
-        for (std::size_t g = 0; g < ranked; ++g) {
-            report << std::setw(4);
-            if (analysed[p])
-                report << static_cast<int>(tables.R[p][g]);
-            else
-                report << "-";
-        }
-        report << "\n";
-    }
-    report << "\n";
-}
-
 }  // namespace
 
-void rank_group_residues(std::vector<function_information_structure>& groups, int K, int initial_positions,
-                         const std::vector<std::string>& column_labels, double residue_fraction, bool verbose,
-                         rank_tables& tables, std::ostream& report) {
-    const std::size_t ranked = groups.empty() ? 0 : groups.size() - 1;
+void rank_group_residues(group_set& groups, int initial_positions, double residue_fraction, rank_tables& tables) {
+    const std::size_t ranked = groups.records.empty() ? 0 : groups.records.size() - 1;
     tables.R.assign(static_cast<std::size_t>(initial_positions) + 1, std::vector<double>(ranked, 0.0));
-    tables.Q.assign(static_cast<std::size_t>(initial_positions) + 1, std::vector<double>(static_cast<std::size_t>(K), 0.0));
+    tables.Q.assign(static_cast<std::size_t>(initial_positions) + 1,
+                    std::vector<double>(static_cast<std::size_t>(groups.basic), 0.0));
     for (std::size_t g = 0; g < ranked; ++g) {
-        function_information_structure& group = groups[g];
+        function_information_structure& group = groups.records[g];
         group.sorted = group.residues;
         combsort_position_aa_distance(group.sorted.data(), static_cast<int>(group.sorted.size()));
         rank_entries(group.sorted);
-        if (verbose) write_group_list(report, group);
         std::vector<std::size_t> selected = select_entries(group.sorted, residue_fraction);
         group.selected_count = static_cast<int>(selected.size());
         group.selected_positions.clear();
@@ -194,22 +147,19 @@ void rank_group_residues(std::vector<function_information_structure>& groups, in
                 for (int b : group.basic_groups) tables.Q[e.position][static_cast<std::size_t>(b) - 1] += 1;
             }
         }
-        if (verbose) write_group_selection(report, group);
     }
-    if (verbose && !groups.empty()) write_rank_table(report, groups, initial_positions, column_labels, tables);
 }
 
-std::vector<global_position_structure> predict_positions(const std::vector<function_information_structure>& groups,
-                                                         int K, int initial_positions, const rank_tables& tables,
-                                                         double minimum_group_size, int average_rank_cutoff,
-                                                         std::ostream& out, std::ostream& report) {
-    const int G = static_cast<int>(groups.size());
+std::vector<global_position_structure> predict_positions(const group_set& groups, int initial_positions,
+                                                         const rank_tables& tables, double minimum_group_size,
+                                                         int average_rank_cutoff) {
+    const int G = groups.size(), K = groups.basic;
     std::vector<int> large, eligible;
     for (int b = 0; b < K; ++b)
-        if (groups[b].size >= minimum_group_size) large.push_back(b);
+        if (groups.records[b].size >= minimum_group_size) large.push_back(b);
     eligible = large;
     for (int g = K; g < G - 1; ++g)
-        if (groups[g].size >= minimum_group_size) eligible.push_back(g);
+        if (groups.records[g].size >= minimum_group_size) eligible.push_back(g);
 
     std::vector<global_position_structure> predicted;
     for (int p = 1; p <= initial_positions; ++p) {
@@ -226,42 +176,7 @@ std::vector<global_position_structure> predict_positions(const std::vector<funct
         if (count > 1 && sum / count <= average_rank_cutoff) predicted.push_back({p, sum / count, static_cast<double>(count)});
     }
     combsort_global_position_structure(predicted.data(), static_cast<int>(predicted.size()));
-
-    report << "Are there any position predicted as being important for the whole family?: \nPR: ";
-    if (predicted.empty()) {
-        report << "NO\nUI: There are no positions predicted to be important for the group segregation\n";
-        out << "\tThere are no positions predicted to be important for the group segregation (SDPs)\n";
-        return predicted;
-    }
-    report << "YES\n";
-    report << std::setprecision(2);
-    report << "Positions predicted (SDPs): \n";
-    report << "Position\tAverage_rank\tNumber_of_groups_within_the_complete_partition\t"
-              "List_of_clusters(rank_within_cluster)\n";
-    for (const global_position_structure& s : predicted) {
-        report << "RE: " << s.position << '\t' << s.average_rank << '\t' << s.number_of_groups << "\tPartition_based_on:";
-        for (int g = 0; g < G - 1; ++g)
-            if (tables.R[s.position][g] > 0) report << ' ' << groups[g].name << "(rank:" << tables.R[s.position][g] << ')';
-        report << "\n";
-    }
-    report << "\nUI: Number of positions predicted to be important for the group segregation: " << predicted.size()
-           << "\n\n";
-    out << "\tNumber of positions predicted to be important for the group segregation: " << predicted.size() << "\n";
     return predicted;
-}
-
-bool report_conserved_positions(const std::vector<int>& conserved, int identity, std::ostream& out,
-                                std::ostream& report) {
-    report << "Are there any conserved position at " << identity << " % of identity?: \nCN: ";
-    if (conserved.empty()) {
-        report << "NO\nUI: There are no conserved positions at " << identity << " % of identity\n";
-        return false;
-    }
-    report << "YES\nConserved positions: \n";
-    for (int p : conserved) report << "CP: " << p << "\n";
-    report << "\nUI: Number of conserved positions (at " << identity << " % of identity): " << conserved.size() << "\n";
-    out << "\tProgram finished OK. All outputs written to outfile\n";
-    return true;
 }
 
 }  // namespace grovet

@@ -1,8 +1,8 @@
 // Residue ranking against groups, the SDP decision and the conserved positions.
 #pragma once
 
-#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <newmat/newmat.h>
@@ -43,25 +43,18 @@ struct rank_tables {
 };
 
 // Sorts, ranks and selects the residue types of every group but the last
-// (the whole family), fills the tables, and writes the verbose lists and the
-// verbose rank table ("-" for positions removed by cleaning).
-void rank_group_residues(std::vector<function_information_structure>& groups, int K, int initial_positions,
-                         const std::vector<std::string>& column_labels, double residue_fraction, bool verbose,
-                         rank_tables& tables, std::ostream& report);
+// (the whole family) and fills the tables.
+void rank_group_residues(group_set& groups, int initial_positions, double residue_fraction, rank_tables& tables);
 
 // The positions whose selections cover every basic group of at least
 // minimum_group_size exactly once, in at least two eligible groups, with an
-// average rank of at most the cut-off; sorted by average rank. Writes the
-// "PR:" section (switching the report to two significant digits when there
-// is a prediction). Returns the predictions (empty: the run ends).
-std::vector<global_position_structure> predict_positions(const std::vector<function_information_structure>& groups,
-                                                         int K, int initial_positions, const rank_tables& tables,
-                                                         double minimum_group_size, int average_rank_cutoff,
-                                                         std::ostream& out, std::ostream& report);
+// average rank of at most the cut-off; sorted by average rank (empty: the
+// run ends with that negative result).
+std::vector<global_position_structure> predict_positions(const group_set& groups, int initial_positions,
+                                                         const rank_tables& tables, double minimum_group_size,
+                                                         int average_rank_cutoff);
 
-// The "CN:" section; true when there are conserved positions (the run then
-// ends with the final line).
-bool report_conserved_positions(const std::vector<int>& conserved, int identity, std::ostream& out,
-                                std::ostream& report);
+// Position and symbol of a disjunctive column label "57/K".
+std::pair<int, std::string> split_label(const std::string& label);
 
 }  // namespace grovet

@@ -53,37 +53,35 @@ data_lines read_data_lines(std::ifstream& in, int F) {
 
 }  // namespace
 
-void loading_supervised_function_coding(const std::string& file, std::vector<std::string> names,
-                                        NEWMAT::Matrix& membership,
-                                        std::vector<std::string>& function_names, int& F,
-                                        function_coding_status& status, std::string& offending_name) {
-    status = function_coding_status();
-    offending_name.clear();
+function_coding loading_supervised_function_coding(const std::string& file, const std::vector<std::string>& names) {
+    function_coding result;
     std::ifstream in;
     if (readable_text_file(file)) in.open(file);
     if (!in.is_open()) {
-        status.cannot_open = 1;
-        return;
+        result.status = function_coding_status::cannot_open;
+        return result;
     }
     std::string header;
     std::getline(in, header);
-    Tokenize(header, function_names, "\t");
-    F = static_cast<int>(function_names.size());
+    Tokenize(header, result.function_names, "\t");
+    const int F = static_cast<int>(result.function_names.size());
     const data_lines d = read_data_lines(in, F);
 
     const int n = static_cast<int>(names.size());
     NEWMAT::Matrix values(n, F);
     values = 0.0;
+    // Names may be empty (a header of ">" alone), so each failure has a flag.
+    bool no_function = false, sum_not_1 = false, not_found = false;
     std::string no_function_name, sum_name, not_found_name;
     for (int i = 0; i < n; ++i) {
         auto named = d.first_named.find(names[i]);
         std::size_t line = named == d.first_named.end() ? static_cast<std::size_t>(-1) : named->second;
         if (d.first_malformed != static_cast<std::size_t>(-1) && d.first_malformed <= line) {
-            status.bad_format = 1;
-            return;
+            result.status = function_coding_status::bad_format;
+            return result;
         }
         if (named == d.first_named.end()) {
-            status.not_found = 1;
+            not_found = true;
             not_found_name = names[i];
             break;
         }
@@ -93,29 +91,34 @@ void loading_supervised_function_coding(const std::string& file, std::vector<std
             const std::string& field = fields[static_cast<std::size_t>(j) + 1];
             double v = std::atof(field.c_str());
             if (!membership_value(field) || v < 0 || v > 1) {
-                status.bad_format = 1;
-                return;
+                result.status = function_coding_status::bad_format;
+                return result;
             }
             values.element(i, j) = v;
             sum += v;
-            if (v > 0 && v < 1) status.fuzzy = 1;
+            if (v > 0 && v < 1) result.fuzzy = true;
         }
         if (sum == 0) {
-            status.no_function = 1;
+            no_function = true;
             no_function_name = names[i];
         }
         if (sum != 1) {
-            status.sum_not_1 = 1;
+            sum_not_1 = true;
             sum_name = names[i];
         }
     }
-    if (status.no_function)
-        offending_name = no_function_name;
-    else if (status.sum_not_1)
-        offending_name = sum_name;
-    else if (status.not_found)
-        offending_name = not_found_name;
-    if (!status.not_found) membership = values;
+    if (no_function) {
+        result.status = function_coding_status::no_function;
+        result.offending_name = no_function_name;
+    } else if (sum_not_1) {
+        result.status = function_coding_status::sum_not_1;
+        result.offending_name = sum_name;
+    } else if (not_found) {
+        result.status = function_coding_status::not_found;
+        result.offending_name = not_found_name;
+    }
+    if (!not_found) result.membership = values;
+    return result;
 }
 
 }  // namespace grovet

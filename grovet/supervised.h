@@ -8,26 +8,23 @@
 
 namespace grovet {
 
-// What went wrong with a function-coding file; all 0 on success. `fuzzy` is
-// information, not a failure.
-struct function_coding_status {
-    int cannot_open = 0;
-    int bad_format = 0;
-    int not_found = 0;
-    int no_function = 0;
-    int sum_not_1 = 0;
-    int fuzzy = 0;
+// How reading a function-coding file ended. When several sequences fail,
+// the one named is behind the highest-ranked failure: no function, then sum
+// not 1, then not found.
+enum class function_coding_status { ok, cannot_open, bad_format, no_function, sum_not_1, not_found };
+
+struct function_coding {
+    function_coding_status status = function_coding_status::ok;
+    std::string offending_name;              // the sequence behind a named failure
+    std::vector<std::string> function_names; // the header's fields
+    NEWMAT::Matrix membership;               // sequences x functions, when read
+    bool fuzzy = false;                      // some value strictly between 0 and 1
 };
 
 // Reads the file: a header of F tab-separated function names, then data
 // lines (beginning with a letter, a digit or ">") of a sequence name and F
 // membership values in [0, 1] adding up to 1. Fills the n x F membership
-// matrix for the given sequences (first data line per name counts) and the
-// function names. `offending_name` is the sequence behind the
-// highest-ranked failure (no function, then sum not 1, then not found).
-void loading_supervised_function_coding(const std::string& file, std::vector<std::string> names,
-                                        NEWMAT::Matrix& membership,
-                                        std::vector<std::string>& function_names, int& F,
-                                        function_coding_status& status, std::string& offending_name);
+// matrix for the given sequences (first data line per name counts).
+function_coding loading_supervised_function_coding(const std::string& file, const std::vector<std::string>& names);
 
 }  // namespace grovet

@@ -21,5 +21,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=${BUILD_DIR:-build}
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+# SUITE_CMAKE_OPTIONS adds configure options to a new build folder (CI:
+# -DSUITE_WARNINGS_AS_ERRORS=ON).
+# shellcheck disable=SC2086
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release ${SUITE_CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -41,11 +41,12 @@ void errormem(long long step) {
     terminate(1);
 }
 
+bool readable_file_kind(unsigned mode) { return !S_ISDIR(mode) && !S_ISCHR(mode) && !S_ISBLK(mode); }
+
 std::FILE* open_regular_file(const char* path) {
     std::FILE* file = std::fopen(path, "r");
     struct stat st;
-    if (file && fstat(fileno(file), &st) == 0 &&
-        (S_ISDIR(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) {
+    if (file && fstat(fileno(file), &st) == 0 && !readable_file_kind(st.st_mode)) {
         std::fclose(file);
         return nullptr;
     }

@@ -95,18 +95,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: front_half [--stages] FAMILY.fasta\n");
         return 2;
     }
-    grovet::alignment_table alignment;
-    std::vector<std::string> names, labels, outlier_names;
-    int n = 0, L = 0, format_flag = 0, length_flag = 0, not_opened_flag = 0;
+    grovet::loaded_alignment loaded;
+    std::vector<std::string> outlier_names;
 
     stage load("load FASTA");
-    grovet::loading_fasta_file(argv[arg], alignment, names, labels, n, L, format_flag, length_flag,
-                               not_opened_flag);
+    const grovet::loading_status status = grovet::loading_fasta_file(argv[arg], loaded);
     load.stop();
-    if (format_flag || length_flag || not_opened_flag) {
+    if (status != grovet::loading_status::ok) {
         std::fprintf(stderr, "cannot load %s\n", argv[arg]);
         return 1;
     }
+    grovet::alignment_table& alignment = loaded.rows;
+    std::vector<std::string>& names = loaded.names;
+    std::vector<std::string>& labels = loaded.labels;
+    int& n = loaded.n;
+    int& L = loaded.L;
 
     int removed = 0, outliers = 0;
     stage gappy("gappy columns");
@@ -139,7 +142,6 @@ int main(int argc, char** argv) {
     grovet::correspondence_results analysis;
     stage whole("whole analysis, as the driver");
     grovet::eigen_descomposition(analysis, table);
-    if (analysis.m > 0) grovet::derive_axis_factors(analysis);
     const double total = whole.stop();
     if (stages)
         std::printf("  retained axes m = %d; coordinates V, X, W (whole - parts): %.3f s\n",

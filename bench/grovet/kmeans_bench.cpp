@@ -335,29 +335,24 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The layout grovet hands to the engine: row pointers, full masks, unit weights.
-    std::vector<double> store(static_cast<std::size_t>(n) * p);
-    std::vector<int> mask_store(store.size(), 1);
-    std::vector<double*> data(n);
-    std::vector<int*> mask(n);
-    for (int i = 0; i < n; ++i) {
-        data[i] = &store[static_cast<std::size_t>(i) * p];
-        mask[i] = &mask_store[static_cast<std::size_t>(i) * p];
-        std::copy(points[i].begin(), points[i].end(), data[i]);
-    }
-    std::vector<double> weight(p, 1.0);
-    std::vector<int> clusterid(n);
+    // The layout grovet hands to the engine: the points row after row.
+    grovet::point_table table;
+    table.n = n;
+    table.a = p;
+    for (const auto& point : points) table.values.insert(table.values.end(), point.begin(), point.end());
+    const std::vector<double>& store = table.values;
 
     timing engine;
-    double error = 0;
-    int found = 0;
+    grovet::kcluster_result result;
     for (int r = 0; r < reps; ++r) {
         grovet::seed_uniform(seed1, seed2);
         const double c0 = cpu_now(), w0 = wall_now();
-        grovet::kcluster(k, n, p, data.data(), mask.data(), weight.data(), 0, npass, 'a', 'e', clusterid.data(),
-                         &error, &found);
+        result = grovet::kcluster(k, table, npass);
         engine.add(cpu_now() - c0, wall_now() - w0);
     }
+    const std::vector<int>& clusterid = result.clusterid;
+    const double error = result.error;
+    const int found = result.ifound;
 
     grovet::seed_uniform(seed1, seed2);
     const outcome reference = replay(store, n, p, k, npass);

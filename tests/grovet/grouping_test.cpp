@@ -30,21 +30,15 @@ TEST(Grouping, RenumberingFollowsFirstAppearance) {
     EXPECT_EQ(a, (std::vector<int>{0, 0, 1, 2, 1, 0}));
 }
 
-struct Points {
-    std::vector<double> store;
-    std::vector<int> mask_store;
-    std::vector<double*> rows;
-    std::vector<int*> mask;
-    Points(const std::vector<std::vector<double>>& v) {
-        int a = static_cast<int>(v[0].size());
-        for (auto& r : v) store.insert(store.end(), r.begin(), r.end());
-        mask_store.assign(store.size(), 1);
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            rows.push_back(&store[i * a]);
-            mask.push_back(&mask_store[i * a]);
-        }
-    }
-};
+grovet::point_table Points(const std::vector<std::vector<double>>& v) {
+    grovet::point_table p;
+    p.n = static_cast<int>(v.size());
+    p.a = static_cast<int>(v[0].size());
+    for (auto& r : v) p.values.insert(p.values.end(), r.begin(), r.end());
+    return p;
+}
+
+grovet::stability_settings Settings() { return grovet::stability_settings{500, 5, 0.05}; }
 
 TEST(Grouping, PlantedGroupsAreStableAndIndexedAsDefined) {
     // Three tight groups far apart, interleaved in the row order.
@@ -53,14 +47,12 @@ TEST(Grouping, PlantedGroupsAreStableAndIndexedAsDefined) {
     std::vector<std::vector<double>> v;
     const double centres[3][2] = {{0, 0}, {5, 0}, {0, 5}};
     for (int i = 0; i < 30; ++i) v.push_back({centres[(i + 1) % 3][0] + noise(gen), centres[(i + 1) % 3][1] + noise(gen)});
-    Points pts(v);
     grovet::seed_uniform(11, 13);
-    int unstable = 1, average = 0;
-    double index = 0, fisher = 0;
-    std::vector<int> a;
-    grovet::kmeans_v2_2(30, 2, pts.rows.data(), pts.mask.data(), 3, "CH_Index", 500, 0.05, 5, unstable, a, average, index, fisher);
-    ASSERT_EQ(unstable, 0);
-    EXPECT_GE(average, 25);
+    grovet::stable_partition r = grovet::kmeans_v2_2(Points(v), 3, Settings());
+    ASSERT_TRUE(r.stable);
+    EXPECT_EQ(r.K, 3);
+    EXPECT_GE(r.average_found, 25);
+    const std::vector<int>& a = r.assignment;
     for (int i = 0; i < 30; ++i) EXPECT_EQ(a[i], i % 3);  // renumbered by first appearance
     // The index and F-Fisher as defined, computed here directly.
     double mean[3][2] = {};
@@ -78,28 +70,23 @@ TEST(Grouping, PlantedGroupsAreStableAndIndexedAsDefined) {
         b1 += 10 * std::sqrt(d2);
         b2 += 10 * d2;
     }
-    EXPECT_NEAR(index, (b1 / 2) / (w1 / 27), 1e-9 * index);
-    EXPECT_NEAR(fisher, (b2 / 2) / (w2 / 27), 1e-9 * fisher);
+    EXPECT_NEAR(r.index_value, (b1 / 2) / (w1 / 27), 1e-9 * r.index_value);
+    EXPECT_NEAR(r.f_fisher, (b2 / 2) / (w2 / 27), 1e-9 * r.f_fisher);
 }
 
 TEST(Grouping, TooManyGroupsOrTooFewFoundIsUnstable) {
-    Points pts({{0}, {1}, {2}});
-    int unstable = 0, average = 7;
-    double index = -1, fisher = -1;
-    std::vector<int> a;
     grovet::seed_uniform(1, 2);
-    grovet::kmeans_v2_2(3, 1, pts.rows.data(), pts.mask.data(), 4, "CH_Index", 500, 0.05, 5, unstable, a, average, index, fisher);
-    EXPECT_EQ(unstable, 1);  // kcluster's count 0
-    EXPECT_EQ(average, 0);
-    EXPECT_EQ(index, -1);    // untouched when rejected
+    grovet::stable_partition r = grovet::kmeans_v2_2(Points({{0}, {1}, {2}}), 4, Settings());
+    EXPECT_FALSE(r.stable);  // kcluster's count 0
+    EXPECT_EQ(r.average_found, 0);
+    EXPECT_EQ(r.index_value, 0);
+    EXPECT_TRUE(r.assignment.empty());
     // Uniform points split into 5 groups: restarts rarely agree.
     std::vector<std::vector<double>> spread;
     std::mt19937 gen(8);
     std::uniform_real_distribution<double> u(0, 1);
     for (int i = 0; i < 60; ++i) spread.push_back({u(gen), u(gen)});
-    Points many(spread);
-    grovet::kmeans_v2_2(60, 2, many.rows.data(), many.mask.data(), 5, "CH_Index", 500, 0.05, 5, unstable, a, average, index, fisher);
-    EXPECT_EQ(unstable, 1);
+    EXPECT_FALSE(grovet::kmeans_v2_2(Points(spread), 5, Settings()).stable);
 }
 
 }  // namespace

@@ -11,23 +11,17 @@
 
 namespace {
 
-// Rows of a small table with full masks and unit weights.
+// A small table of points, row after row.
 struct Table {
     std::vector<std::vector<double>> values;
-    std::vector<std::vector<int>> masks;
-    std::vector<double*> rows;
-    std::vector<int*> mask;
-    std::vector<double> weights;
+    grovet::point_table points;
     explicit Table(std::vector<std::vector<double>> v) : values(std::move(v)) {
-        for (auto& r : values) {
-            masks.emplace_back(r.size(), 1);
-            rows.push_back(r.data());
-        }
-        for (auto& m : masks) mask.push_back(m.data());
-        weights.assign(values[0].size(), 1.0);
+        points.n = static_cast<int>(values.size());
+        points.a = static_cast<int>(values[0].size());
+        for (auto& r : values) points.values.insert(points.values.end(), r.begin(), r.end());
     }
-    int n() const { return static_cast<int>(values.size()); }
-    int p() const { return static_cast<int>(values[0].size()); }
+    int n() const { return points.n; }
+    int p() const { return points.a; }
 };
 
 TEST(Uniform, StaysStrictlyInsideTheUnitInterval) {
@@ -83,25 +77,20 @@ TEST(RandomAssign, EveryGroupGetsARow) {
     }
 }
 
-TEST(Kcluster, FewerRowsThanGroupsLeavesTheAssignmentAlone) {
+TEST(Kcluster, FewerRowsThanGroupsFindsNothing) {
     Table t({{0.0}, {1.0}});
-    std::vector<int> a{7, 7};
-    double error = -1;
-    int found = 99;
-    grovet::kcluster(3, 2, 1, t.rows.data(), t.mask.data(), t.weights.data(), 0, 10, 'a', 'e', a.data(), &error, &found);
-    EXPECT_EQ(found, 0);
-    EXPECT_EQ(a, (std::vector<int>{7, 7}));
+    grovet::kcluster_result r = grovet::kcluster(3, t.points, 10);
+    EXPECT_EQ(r.ifound, 0);
+    EXPECT_TRUE(r.clusterid.empty());
 }
 
 TEST(Kcluster, AsManyRowsAsGroupsIsFoundInEveryPass) {
     grovet::seed_uniform(5, 6);
     Table t({{0.0, 0.0}, {5.0, 1.0}, {9.0, 9.0}});
-    std::vector<int> a(3);
-    double error = -1;
-    int found = 0;
-    grovet::kcluster(3, 3, 2, t.rows.data(), t.mask.data(), t.weights.data(), 0, 40, 'a', 'e', a.data(), &error, &found);
-    EXPECT_EQ(found, 40);
-    EXPECT_EQ(error, 0.0);  // lone members add nothing
+    grovet::kcluster_result r = grovet::kcluster(3, t.points, 40);
+    const std::vector<int>& a = r.clusterid;
+    EXPECT_EQ(r.ifound, 40);
+    EXPECT_EQ(r.error, 0.0);  // lone members add nothing
     EXPECT_NE(a[0], a[1]);
     EXPECT_NE(a[1], a[2]);
     EXPECT_NE(a[0], a[2]);
@@ -110,63 +99,31 @@ TEST(Kcluster, AsManyRowsAsGroupsIsFoundInEveryPass) {
 TEST(Kcluster, OneGroupIsFoundInEveryPass) {
     grovet::seed_uniform(5, 6);
     Table t({{0.0}, {2.0}, {4.0}});
-    std::vector<int> a(3);
-    double error = 0;
-    int found = 0;
-    grovet::kcluster(1, 3, 1, t.rows.data(), t.mask.data(), t.weights.data(), 0, 25, 'a', 'e', a.data(), &error, &found);
-    EXPECT_EQ(found, 25);
-    EXPECT_EQ(a, (std::vector<int>{0, 0, 0}));
-    EXPECT_DOUBLE_EQ(error, (4.0 + 0.0 + 4.0));  // squared distances to the mean 2, over p = 1
+    grovet::kcluster_result r = grovet::kcluster(1, t.points, 25);
+    EXPECT_EQ(r.ifound, 25);
+    EXPECT_EQ(r.clusterid, (std::vector<int>{0, 0, 0}));
+    EXPECT_DOUBLE_EQ(r.error, (4.0 + 0.0 + 4.0));  // squared distances to the mean 2, over p = 1
 }
 
 TEST(Kcluster, SeparatedGroupsAreFoundAndTheErrorIsTheirSpread) {
     grovet::seed_uniform(31, 41);
     Table t({{0.0, 0.0}, {0.0, 1.0}, {10.0, 0.0}, {10.0, 1.0}, {0.0, 0.5}, {10.0, 0.5}});
-    std::vector<int> a(6);
-    double error = 0;
-    int found = 0;
-    grovet::kcluster(2, 6, 2, t.rows.data(), t.mask.data(), t.weights.data(), 0, 200, 'a', 'e', a.data(), &error, &found);
-    EXPECT_GT(found, 0);
+    grovet::kcluster_result r = grovet::kcluster(2, t.points, 200);
+    const std::vector<int>& a = r.clusterid;
+    EXPECT_GT(r.ifound, 0);
     EXPECT_EQ(a[0], a[1]);
     EXPECT_EQ(a[0], a[4]);
     EXPECT_EQ(a[2], a[3]);
     EXPECT_EQ(a[2], a[5]);
     EXPECT_NE(a[0], a[2]);
     // Each group: squared distances 0.25, 0.25, 0 to its mean, halved (p = 2).
-    EXPECT_DOUBLE_EQ(error, 2 * (0.25 + 0.25 + 0.0) / 2);
+    EXPECT_DOUBLE_EQ(r.error, 2 * (0.25 + 0.25 + 0.0) / 2);
 }
 
-TEST(Euclid, MeanOfSquaredDifferencesOverPresentColumns) {
-    std::vector<double> r1{1, 2, 3}, r2{2, 4, 100};
-    std::vector<int> m1{1, 1, 1}, m2{1, 1, 0};
-    double* d1[] = {r1.data()};
-    double* d2[] = {r2.data()};
-    int* k1[] = {m1.data()};
-    int* k2[] = {m2.data()};
-    double w[] = {1, 1, 1};
-    EXPECT_DOUBLE_EQ(grovet::euclid(3, d1, d2, k1, k2, w, 0, 0, 0), (1.0 + 4.0) / 2);
-    double w2[] = {3, 1, 1};
-    EXPECT_DOUBLE_EQ(grovet::euclid(3, d1, d2, k1, k2, w2, 0, 0, 0), (3.0 + 4.0) / 4);
-    std::vector<int> none{0, 0, 0};
-    int* k3[] = {none.data()};
-    EXPECT_EQ(grovet::euclid(3, d1, d2, k3, k2, w, 0, 0, 0), 0.0);
-    EXPECT_EQ(grovet::setmetric('e'), &grovet::euclid);
-}
-
-TEST(Getclustermeans, MissingValuesAreLeftOut) {
-    std::vector<std::vector<double>> v{{1, 5}, {3, 7}, {10, 20}};
-    std::vector<std::vector<int>> m{{1, 0}, {1, 1}, {1, 1}};
-    double* rows[] = {v[0].data(), v[1].data(), v[2].data()};
-    int* mask[] = {m[0].data(), m[1].data(), m[2].data()};
-    int assignment[] = {0, 0, 1};
-    std::vector<double> c0(2), c1(2);
-    std::vector<int> cm0(2), cm1(2);
-    double* c[] = {c0.data(), c1.data()};
-    int* cm[] = {cm0.data(), cm1.data()};
-    EXPECT_EQ(grovet::getclustercentroids(2, 3, 2, rows, mask, assignment, c, cm, 0, 'a'), 1);
-    EXPECT_EQ(c0, (std::vector<double>{2, 7}));
-    EXPECT_EQ(c1, (std::vector<double>{10, 20}));
-    EXPECT_EQ(cm0, (std::vector<int>{1, 1}));
+TEST(Getclustercentroids, MeansOfTheMembersAndZeroForAnEmptyGroup) {
+    Table t({{1, 5}, {3, 7}, {10, 20}});
+    std::vector<double> means = grovet::getclustercentroids(3, t.points, {0, 0, 1});
+    EXPECT_EQ(means, (std::vector<double>{2, 6, 10, 20, 0, 0}));
 }
 
 // A row exactly as near another group's mean as to its own stays; a row
@@ -249,18 +206,15 @@ TEST(Kcluster, FollowsTheRulesDrawForDraw) {
     Table t({{0.0}, {1.0}, {2.0}, {3.0}, {4.0}, {6.0}, {6.0}, {9.0}, {10.0}, {2.0}});
     for (int k : {2, 3, 4}) {
         grovet::seed_uniform(777, 888);
-        std::vector<int> ours(10);
-        double error = 0;
-        int found = 0;
-        grovet::kcluster(k, 10, 1, t.rows.data(), t.mask.data(), t.weights.data(), 0, 300, 'a', 'e', ours.data(), &error, &found);
+        grovet::kcluster_result ours = grovet::kcluster(k, t.points, 300);
         grovet::seed_uniform(777, 888);
         std::vector<int> reference;
         double reference_error = 0;
         int reference_found = 0;
         Reference::run(t, k, 300, reference, reference_error, reference_found);
-        EXPECT_EQ(ours, reference) << k;
-        EXPECT_EQ(error, reference_error) << k;
-        EXPECT_EQ(found, reference_found) << k;
+        EXPECT_EQ(ours.clusterid, reference) << k;
+        EXPECT_EQ(ours.error, reference_error) << k;
+        EXPECT_EQ(ours.ifound, reference_found) << k;
     }
 }
 
@@ -275,18 +229,15 @@ TEST(Kcluster, BoundsOnManyRowsAndGroupsChangeNothing) {
     }
     Table t(v);
     grovet::seed_uniform(314, 159);
-    std::vector<int> ours(400);
-    double error = 0;
-    int found = 0;
-    grovet::kcluster(30, 400, 3, t.rows.data(), t.mask.data(), t.weights.data(), 0, 20, 'a', 'e', ours.data(), &error, &found);
+    grovet::kcluster_result ours = grovet::kcluster(30, t.points, 20);
     grovet::seed_uniform(314, 159);
     std::vector<int> reference;
     double reference_error = 0;
     int reference_found = 0;
     Reference::run(t, 30, 20, reference, reference_error, reference_found);
-    EXPECT_EQ(ours, reference);
-    EXPECT_EQ(error, reference_error);
-    EXPECT_EQ(found, reference_found);
+    EXPECT_EQ(ours.clusterid, reference);
+    EXPECT_EQ(ours.error, reference_error);
+    EXPECT_EQ(ours.ifound, reference_found);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ void set_exit_handler(ExitHandler handler);
 // ends the program with status 1.
 [[noreturn]] void errormem(long long step);
 
+// False for a directory (which fopen accepts and which would then read as an
+// empty file) or a device (which may never end, as /dev/zero, or wait for a
+// terminal); `mode` is a stat st_mode.
+bool readable_file_kind(unsigned mode);
+
 // Opens a file for reading unless it is a directory (which fopen accepts and
 // which would then read as an empty file) or a device (which may never end,
 // as /dev/zero, or wait for a terminal); null when it cannot be read.

@@ -1,0 +1,37 @@
+// Everything a grovet run finds, phase after phase: what the report, the
+// standard-output lines and any other output are written from.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <newmat/newmat.h>
+
+#include "correspondence.h"
+#include "disjunctive_coding.h"
+#include "fasta_loader.h"
+#include "grouping.h"
+#include "groups.h"
+#include "sdp.h"
+
+namespace grovet {
+
+struct run_findings {
+    loaded_alignment alignment;              // cleaned in place, then released by the coding
+    int initial_positions = 0;
+    std::vector<std::string> outlier_names;
+    disjunctive_table table;
+    correspondence_results analysis;
+    std::vector<double> p_values;            // R's Wilcoxon tests (unsupervised, no -x)
+    int axes = 0;                            // selected axes (unsupervised)
+    int passes = 0;                          // k-means restarts per call
+    std::vector<stable_partition> stable;    // every stable K of the search
+    stable_partition chosen;                 // the partition kept (unsupervised)
+    group_set groups;
+    int small_groups = 0;                    // basic groups below the minimum size
+    NEWMAT::Matrix cluster_coordinates;      // group points, records x retained axes
+    rank_tables tables;
+    std::vector<global_position_structure> predicted;
+};
+
+}  // namespace grovet
