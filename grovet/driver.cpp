@@ -3,7 +3,10 @@
 // found, and every failure's lines come from one table.
 #include "driver.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <new>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include "cleaning.h"
 #include "combinations.h"
 #include "options.h"
+#include "progress.h"
 #include "report.h"
 #include "run_findings.h"
 #include "seqio/memory.h"
@@ -266,12 +270,36 @@ point_table selected_coordinates(const run_findings& f) {
     return points;
 }
 
+// The cores this process may run on.
+int available_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
+
 stability_settings search_settings(const run_configuration& c, const run_findings& f) {
     stability_settings s;
     s.passes = f.passes;
     s.repeats = c.kmeans_repeats;
     s.minimum_found_fraction = c.minimum_found_fraction;
+    s.threads = c.threads > 0 ? c.threads : available_cores();
     return s;
+}
+
+// The generator is seeded before the search, from --seed or else from the
+// clock as it would seed itself; a clock seed is shown so that the run can
+// be repeated. A build that starts it from a fixed state keeps that.
+void seed_search(const run_configuration& c, run_findings& f, const console& io) {
+    if (uniform_seeded()) return;
+    f.seed = c.seed_given ? c.seed : static_cast<unsigned>(std::time(nullptr));
+    f.seeded = true;
+    seed_uniform_from(f.seed);
+    if (!c.seed_given) io.err << "Random seed: " << f.seed << std::endl;
+}
+
+progress_mode search_progress_mode(const run_configuration& c, const console& io) {
+    if (c.progress_lines) return progress_mode::lines;
+    return io.err_is_terminal ? progress_mode::in_place : progress_mode::off;
 }
 
 int fixed_number_of_groups(const run_configuration& c, int n) {
@@ -279,19 +307,33 @@ int fixed_number_of_groups(const run_configuration& c, int n) {
     return c.fixed_groups < k_max ? c.fixed_groups : k_max;
 }
 
+// One K tried, with its progress shown.
+stable_partition try_groups(const point_table& points, int K, stability_settings settings,
+                            search_progress& progress) {
+    settings.progress = [&](int call, int booked) { progress.passes_booked(K, call, booked); };
+    stable_partition r = kmeans_v2_2(points, K, settings);
+    progress.groups_tried(K, r.calls, r.stable);
+    return r;
+}
+
 // k-means on the selected axes for the one K of -k, or a search over
 // K = 2 .. Kmax keeping the stable K of highest index (ties to the larger).
-phase_outcome cluster_sequences(const run_configuration& c, run_findings& f) {
+phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, const console& io) {
     const point_table points = selected_coordinates(f);
     const stability_settings settings = search_settings(c, f);
-    if (c.groups_fixed) {
-        f.chosen = kmeans_v2_2(points, fixed_number_of_groups(c, points.n), settings);
-        return f.chosen.stable ? go_on() : negative_result();
+    const int k_first = c.groups_fixed ? fixed_number_of_groups(c, points.n) : 2;
+    const int k_last = c.groups_fixed ? k_first : maximum_groups(points.n);
+    search_progress progress(io.err, search_progress_mode(c, io), k_first, k_last, settings.passes,
+                             settings.repeats);
+    for (int K = k_first; K <= k_last; ++K) {
+        stable_partition r = try_groups(points, K, settings, progress);
+        if (c.groups_fixed)
+            f.chosen = std::move(r);
+        else if (r.stable)
+            f.stable.push_back(std::move(r));
     }
-    for (int K = 2; K <= maximum_groups(points.n); ++K) {
-        stable_partition r = kmeans_v2_2(points, K, settings);
-        if (r.stable) f.stable.push_back(std::move(r));
-    }
+    progress.finish();
+    if (c.groups_fixed) return f.chosen.stable ? go_on() : negative_result();
     if (f.stable.empty()) return negative_result();
     const stable_partition* chosen = &f.stable.front();
     for (const stable_partition& r : f.stable)
@@ -371,7 +413,7 @@ phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
 }
 
 // The supervised groups, or the unsupervised axes, partition and groups.
-phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& s) {
+phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     if (c.classification == classification_mode::supervised) {
         phase_outcome o = load_supervised_groups(c, f);
         if (o.goes_on()) write_supervised_groups(s, f.groups, f.alignment.names);
@@ -387,7 +429,8 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
         write_fixed_groups_start(s, fixed_number_of_groups(c, f.alignment.n));
     else
         write_search_start(s, maximum_groups(f.alignment.n));
-    o = cluster_sequences(c, f);
+    seed_search(c, f, io);
+    o = cluster_sequences(c, f, io);
     if (!o.goes_on()) {
         write_no_stable_result(s);
         return o;
@@ -401,7 +444,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     return o;
 }
 
-int run_phases(const run_configuration& c, streams& s) {
+int run_phases(const run_configuration& c, streams& s, const console& io) {
     run_findings f;
     phase_outcome o = load(c, f);
     if (!o.goes_on()) return end_run(s, o);
@@ -419,7 +462,7 @@ int run_phases(const run_configuration& c, streams& s) {
     if (!o.goes_on()) return end_run(s, o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 
-    o = find_groups(c, f, s);
+    o = find_groups(c, f, s, io);
     if (!o.goes_on()) return end_run(s, o);
 
     o = predict_sdps(c, f);
@@ -436,7 +479,8 @@ int run_phases(const run_configuration& c, streams& s) {
 
 }  // namespace
 
-int run(int argc, const char* const* argv, std::ostream& out, const build_settings& settings) {
+int run(int argc, const char* const* argv, const console& io, const build_settings& settings) {
+    std::ostream& out = io.out;
     run_configuration config = default_configuration(settings);
     start_server_mode(config);
     if (parse_command_line(argc, argv, config, out) != parse_status::ok) return kFailure;
@@ -448,7 +492,7 @@ int run(int argc, const char* const* argv, std::ostream& out, const build_settin
     }
     streams s{out, report};
     try {
-        int status = run_phases(config, s);
+        int status = run_phases(config, s, io);
         // A report that could not be written (a full disk) is not a result.
         if (!report.flush()) {
             write_failure(out, nullptr, failed(failure::report_not_written, config.outfile));

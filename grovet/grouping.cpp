@@ -79,8 +79,13 @@ stable_partition kmeans_v2_2(const point_table& points, int K, const stability_s
     r.K = K;
     std::vector<int> first, previous;
     long found_total = 0;
-    for (int call = 1; call <= settings.repeats; ++call) {
-        kcluster_result current = kcluster(K, points, settings.passes);
+    kcluster_options options;
+    options.threads = settings.threads;
+    int call = 1;
+    if (settings.progress) options.progress = [&](int booked) { settings.progress(call, booked); };
+    for (; call <= settings.repeats; ++call) {
+        r.calls = call;
+        kcluster_result current = kcluster(K, points, settings.passes, options);
         if (settings.passes * settings.minimum_found_fraction > current.ifound) return r;
         if (call >= 2 && !same_pairs(previous, current.clusterid, K)) return r;
         found_total += current.ifound;

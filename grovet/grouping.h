@@ -2,6 +2,7 @@
 // runs agree on its partition.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "kmeans.h"
@@ -14,12 +15,17 @@ struct stability_settings {
     int passes = 500;
     int repeats = 5;
     double minimum_found_fraction = 0.05;
+    int threads = 1;
+    // Called as passes are booked: the call (1..repeats) and the passes of
+    // that call booked so far.
+    std::function<void(int, int)> progress;
 };
 
 // A number of groups tried by the search.
 struct stable_partition {
     int K = 0;
     bool stable = false;
+    int calls = 0;                // kcluster calls made before the verdict
     std::vector<int> assignment;  // the first call's partition, renumbered by first appearance
     int average_found = 0;        // found counts of the calls averaged, truncated
     double index_value = 0;       // CH_Index: between- over within-group sums of plain distances

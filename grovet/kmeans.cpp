@@ -4,13 +4,18 @@
 #include "kmeans.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace grovet {
@@ -29,12 +34,16 @@ void seed_uniform(int seed1, int seed2) {
     s2 = seed2;
 }
 
+void seed_uniform_from(unsigned seed) {
+    std::srand(seed);
+    s1 = std::rand();
+    s2 = std::rand();
+}
+
+bool uniform_seeded() { return s1 != 0 && s2 != 0; }
+
 double uniform() {
-    if (s1 == 0 || s2 == 0) {
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
-        s1 = std::rand();
-        s2 = std::rand();
-    }
+    if (!uniform_seeded()) seed_uniform_from(static_cast<unsigned>(std::time(nullptr)));
     std::int32_t z;
     do {
         std::int32_t k = s1 / 53668;
@@ -404,17 +413,195 @@ struct best_partition {
 
 }  // namespace
 
-kcluster_result kcluster(int nclusters, const point_table& points, int npass) {
+namespace {
+
+// ---- passes on several threads ----
+
+// Passes in flight: their starts, drawn in pass order on the calling
+// thread, then the partitions and totals the passes end with.
+struct pass_batch {
+    std::vector<std::vector<int>> partitions;
+    std::vector<double> totals;
+    int size = 0;
+    std::atomic<int> next{0};  // the next pass to take
+    int completed = 0;         // passes done, under the pool's lock
+    int active = 0;            // threads inside the batch, under the pool's lock
+    bool out_of_memory = false;
+
+    pass_batch(int capacity, int n)
+        : partitions(static_cast<std::size_t>(capacity), std::vector<int>(static_cast<std::size_t>(n))),
+          totals(static_cast<std::size_t>(capacity), 0.0) {}
+
+    void draw(int nclusters, int n, int count) {
+        size = count;
+        next = 0;
+        completed = 0;
+        for (int b = 0; b < count; ++b) randomassign(nclusters, n, partitions[static_cast<std::size_t>(b)].data());
+    }
+};
+
+// Worker threads that run the passes of one batch at a time alongside the
+// calling thread, which meanwhile draws the next batch. Only the calling
+// thread draws and books, so the generator and the best partition see the
+// passes in order whatever the number of threads.
+class pass_pool {
+public:
+    pass_pool(int workers, int nclusters, const point_table& points) {
+        for (int t = 0; t < workers; ++t) spaces_.emplace_back(nclusters, points);
+        try {
+            for (int t = 0; t < workers; ++t) threads_.emplace_back([this, t] { work(spaces_[static_cast<std::size_t>(t)]); });
+        } catch (const std::system_error&) {
+            // Fewer threads than asked: the passes still all run.
+        }
+    }
+
+    ~pass_pool() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+    void start(pass_batch& batch) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            current_ = &batch;
+            ++generation_;
+        }
+        start_.notify_all();
+    }
+
+    // The calling thread's share of the batch, then the wait for the rest.
+    void finish(pass_batch& batch, pass_workspace& own) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++batch.active;
+        }
+        run_passes(batch, own);
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return batch.completed == batch.size && batch.active == 0; });
+    }
+
+    // A batch is drawn anew only once no thread is inside it: a thread may
+    // find a batch just finished, before the next one is started.
+    void wait_until_left(pass_batch& batch) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [&] { return batch.active == 0; });
+    }
+
+private:
+    // The caller has entered the batch (counted in `active`) under the lock,
+    // together with finding it: a thread that found a batch after it was
+    // finished and reused would take passes still being drawn.
+    void run_passes(pass_batch& batch, pass_workspace& w) {
+        int done = 0;
+        bool failed = false;
+        for (int b = batch.next++; b < batch.size; b = batch.next++) {
+            std::vector<int>& partition = batch.partitions[static_cast<std::size_t>(b)];
+            try {
+                std::swap(w.work, partition);
+                batch.totals[static_cast<std::size_t>(b)] = run_pass(w);
+                std::swap(w.work, partition);
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            ++done;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            batch.completed += done;
+            batch.out_of_memory = batch.out_of_memory || failed;
+            --batch.active;
+        }
+        done_.notify_all();
+    }
+
+    void work(pass_workspace& w) {
+        long seen = 0;
+        while (true) {
+            pass_batch* batch;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+                if (stopping_) return;
+                seen = generation_;
+                batch = current_;
+                ++batch->active;
+            }
+            run_passes(*batch, w);
+        }
+    }
+
+    std::vector<pass_workspace> spaces_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    pass_batch* current_ = nullptr;
+    long generation_ = 0;
+    bool stopping_ = false;
+};
+
+// Passes per batch: enough to keep every thread busy between two meetings,
+// few enough that the starts of two batches stay small beside the points.
+int batch_capacity(int threads, int n, int npass) {
+    const long by_memory = std::max(1L, (1L << 22) / std::max(1, n));
+    const long wanted = std::max(64L, 32L * threads);
+    return static_cast<int>(std::max(1L, std::min({wanted, by_memory, static_cast<long>(npass)})));
+}
+
+void run_in_order(int nclusters, const point_table& points, int npass, const kcluster_options& options,
+                  best_partition& best) {
+    pass_workspace w(nclusters, points);
+    for (int pass = 0; pass < npass; ++pass) {
+        randomassign(nclusters, points.n, w.work.data());
+        double total = run_pass(w);
+        best.add(w.work, total);
+        if (options.progress) options.progress(pass + 1);
+    }
+}
+
+// Returns false when a pass ran out of memory.
+bool run_on_threads(int nclusters, const point_table& points, int npass, const kcluster_options& options,
+                    best_partition& best) {
+    const int capacity = batch_capacity(options.threads, points.n, npass);
+    pass_batch batches[2] = {pass_batch(capacity, points.n), pass_batch(capacity, points.n)};
+    pass_workspace own(nclusters, points);
+    pass_pool pool(options.threads - 1, nclusters, points);
+    int drawn = std::min(capacity, npass), booked = 0, current = 0;
+    batches[0].draw(nclusters, points.n, drawn);
+    while (booked < npass) {
+        pass_batch& batch = batches[current];
+        pool.start(batch);
+        const int next_count = std::min(capacity, npass - drawn);
+        if (next_count > 0) {
+            pool.wait_until_left(batches[1 - current]);
+            batches[1 - current].draw(nclusters, points.n, next_count);
+            drawn += next_count;
+        }
+        pool.finish(batch, own);
+        if (batch.out_of_memory) return false;
+        for (int b = 0; b < batch.size; ++b)
+            best.add(batch.partitions[static_cast<std::size_t>(b)], batch.totals[static_cast<std::size_t>(b)]);
+        booked += batch.size;
+        if (options.progress) options.progress(booked);
+        current = 1 - current;
+    }
+    return true;
+}
+
+}  // namespace
+
+kcluster_result kcluster(int nclusters, const point_table& points, int npass, const kcluster_options& options) {
     kcluster_result result;
     if (points.n < nclusters) return result;
     try {
-        pass_workspace w(nclusters, points);
         best_partition best(result, nclusters);
-        for (int pass = 0; pass < npass; ++pass) {
-            randomassign(nclusters, points.n, w.work.data());
-            double total = run_pass(w);
-            best.add(w.work, total);
-        }
+        if (options.threads <= 1 || npass < 2)
+            run_in_order(nclusters, points, npass, options, best);
+        else if (!run_on_threads(nclusters, points, npass, options, best))
+            throw std::bad_alloc();
     } catch (const std::bad_alloc&) {
         result = kcluster_result();
         result.ifound = -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace grovet {
@@ -19,10 +20,16 @@ struct point_table {
 // generator, seeded from the clock at the first draw of the process.
 double uniform();
 
-// Starts the generator from a given state instead of the clock. For tests:
-// the program itself offers no way to fix the seed. Both values must be in
-// 1 .. 2147483562.
+// Starts the generator from a given state instead of the clock, for tests.
+// Both values must be in 1 .. 2147483562.
 void seed_uniform(int s1, int s2);
+
+// Starts the generator as its first draw would from the clock, with `seed`
+// in place of the clock's time (srand, then two rand() values).
+void seed_uniform_from(unsigned seed);
+
+// Whether the generator has a state (from a seed or a first draw).
+bool uniform_seeded();
 
 // A binomial variate: the number of successes in n trials of probability p
 // (inversion below n p = 30, BTPE above).
@@ -43,11 +50,22 @@ struct kcluster_result {
     int ifound = 0;              // passes that ended in it; 0 when n < K, -1 when memory ran out
 };
 
+struct kcluster_options {
+    int threads = 1;  // threads running passes, the calling one included
+    // Called on the calling thread as passes are booked, with the number
+    // booked so far in this call (after every pass on one thread, after
+    // every batch on several).
+    std::function<void(int)> progress;
+};
+
 // Runs npass restarts of k-means from random partitions and keeps the best
 // partition and the number of passes that reached it. Every restart draws
-// its start from uniform() in pass order; a row moves only to a strictly
-// nearer mean (ties stay, then go to the lower group); a group's lone member
-// stays; the means are recomputed once per step.
-kcluster_result kcluster(int nclusters, const point_table& points, int npass);
+// its start from uniform() in pass order, on the calling thread; a row moves
+// only to a strictly nearer mean (ties stay, then go to the lower group); a
+// group's lone member stays; the means are recomputed once per step. The
+// passes run on options.threads threads and are booked in pass order, so the
+// result is the same for any number of threads.
+kcluster_result kcluster(int nclusters, const point_table& points, int npass,
+                         const kcluster_options& options = kcluster_options());
 
 }  // namespace grovet

@@ -2,6 +2,7 @@
 // argument, the bounds, the field it sets and the text shown when it fails.
 #include "options.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -98,6 +99,58 @@ const option_row kOptions[] = {
      [](run_configuration& c, const std::string& a) { c.iterations_option = integer_value(a); }},
 };
 
+// Long options: additions to the classic command line, as "--name VALUE"
+// or "--name=VALUE". A value is refused with the form expected.
+struct long_option_row {
+    const char* name;      // with its "--"
+    bool takes_value;
+    const char* expected;  // what a value must be, and an example
+    bool (*apply)(run_configuration&, const std::string& value);
+};
+
+// A whole number written in digits only, within [lowest, highest].
+bool whole_number(const std::string& word, unsigned long long lowest, unsigned long long highest,
+                  unsigned long long& value) {
+    if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    errno = 0;
+    value = std::strtoull(word.c_str(), nullptr, 10);
+    return errno == 0 && value >= lowest && value <= highest;
+}
+
+constexpr unsigned long long kMostThreads = 4096;
+
+const long_option_row kLongOptions[] = {
+    {"--threads", true, "a whole number of threads from 1 to 4096 (e.g. --threads 4)",
+     [](run_configuration& c, const std::string& v) {
+         unsigned long long n;
+         if (!whole_number(v, 1, kMostThreads, n)) return false;
+         c.threads = static_cast<int>(n);
+         return true;
+     }},
+    {"--seed", true, "a whole number from 0 to 4294967295 (e.g. --seed 12345)",
+     [](run_configuration& c, const std::string& v) {
+         unsigned long long n;
+         if (!whole_number(v, 0, UINT_MAX, n)) return false;
+         c.seed = static_cast<unsigned>(n);
+         c.seed_given = true;
+         return true;
+     }},
+    {"--progress", false, "",
+     [](run_configuration& c, const std::string&) {
+         c.progress_lines = true;
+         return true;
+     }},
+};
+
+// The row of a long option word ("--name" or "--name=value"), or null.
+const long_option_row* find_long_option(const std::string& word) {
+    if (word.compare(0, 2, "--") != 0) return nullptr;
+    const std::string name = word.substr(0, word.find('='));
+    for (const long_option_row& row : kLongOptions)
+        if (name == row.name) return &row;
+    return nullptr;
+}
+
 const option_row* find_option(const std::string& word) {
     for (const option_row& row : kOptions)
         if (word == row.word) return &row;
@@ -173,6 +226,45 @@ void start_server_mode(run_configuration& config) {
     mkdir(config.tmp_directory.c_str(), 0777);
 }
 
+namespace {
+
+void report_bad_long_value(std::ostream& out, const long_option_row& row, const std::string* value) {
+    std::string text = std::string("Error: ") + row.name + (row.takes_value ? " requires " : " takes no value");
+    if (row.takes_value) text += row.expected;
+    if (value) text += std::string(row.takes_value ? "; not " : ": ") + "\"" + *value + "\"";
+    line(out, text);
+    line(out, kNotExecuted);
+}
+
+// Applies the long option at argv[i], taking its value from the next word
+// unless it is written "--name=value"; moves i past what it used.
+bool parse_long_option(const long_option_row& row, int argc, const char* const* argv, int& i,
+                       run_configuration& config, std::ostream& out) {
+    const std::string word = argv[i];
+    const std::string::size_type equals = word.find('=');
+    std::string value;
+    if (equals != std::string::npos) {
+        value = word.substr(equals + 1);
+        if (!row.takes_value) {
+            report_bad_long_value(out, row, &value);
+            return false;
+        }
+    } else if (row.takes_value) {
+        if (i + 1 >= argc) {
+            report_bad_long_value(out, row, nullptr);
+            return false;
+        }
+        value = argv[++i];
+    }
+    if (!row.apply(config, value)) {
+        report_bad_long_value(out, row, &value);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 parse_status parse_command_line(int argc, const char* const* argv, run_configuration& config,
                                 std::ostream& out) {
     if (argc < 3) {
@@ -183,7 +275,9 @@ parse_status parse_command_line(int argc, const char* const* argv, run_configura
     bool have_infile = false, have_outfile = false;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
-        if (const option_row* row = find_option(word)) {
+        if (const long_option_row* row = find_long_option(word)) {
+            if (!parse_long_option(*row, argc, argv, i, config, out)) return parse_status::error;
+        } else if (const option_row* row = find_option(word)) {
             if (row->kind == argument_kind::none) {
                 row->apply(config, "");
                 continue;

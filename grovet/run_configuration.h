@@ -34,6 +34,10 @@ struct run_configuration {
     int fixed_groups = 0;
     int iterations_option = 0;          // -n; 0 when not given
     bool verbose = false;               // -v
+    int threads = 0;                    // --threads; 0: the cores the process may run on
+    bool seed_given = false;            // --seed
+    unsigned seed = 0;
+    bool progress_lines = false;        // --progress: a line per K tried, on any standard error
 
     // Build-time settings; tmp_directory is extended in server mode.
     std::string tmp_directory;

@@ -24,6 +24,8 @@ struct run_findings {
     correspondence_results analysis;
     std::vector<double> p_values;            // R's Wilcoxon tests (unsupervised, no -x)
     int axes = 0;                            // selected axes (unsupervised)
+    bool seeded = false;                     // the generator was seeded for the search
+    unsigned seed = 0;                       // with this number
     int passes = 0;                          // k-means restarts per call
     std::vector<stable_partition> stable;    // every stable K of the search
     stable_partition chosen;                 // the partition kept (unsupervised)

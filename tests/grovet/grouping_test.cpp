@@ -38,7 +38,13 @@ grovet::point_table Points(const std::vector<std::vector<double>>& v) {
     return p;
 }
 
-grovet::stability_settings Settings() { return grovet::stability_settings{500, 5, 0.05}; }
+grovet::stability_settings Settings() {
+    grovet::stability_settings s;
+    s.passes = 500;
+    s.repeats = 5;
+    s.minimum_found_fraction = 0.05;
+    return s;
+}
 
 TEST(Grouping, PlantedGroupsAreStableAndIndexedAsDefined) {
     // Three tight groups far apart, interleaved in the row order.

@@ -241,3 +241,55 @@ TEST(Kcluster, BoundsOnManyRowsAndGroupsChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Passes on several threads: the same partition, error and found count as
+// on one, from the same generator state, and the generator left in the same
+// state (the next draw agrees), for every shape of problem.
+TEST(Kcluster, AnyNumberOfThreadsGivesTheSequentialResult) {
+    std::mt19937 gen(5);
+    std::normal_distribution<double> noise(0, 1);
+    std::vector<std::vector<double>> many;
+    for (int i = 0; i < 300; ++i) many.push_back({(i % 7) * 1.5 + noise(gen), noise(gen)});
+    const Table spread(many);
+    const Table line({{0.0}, {1.0}, {2.0}, {3.0}, {4.0}, {6.0}, {6.0}, {9.0}, {10.0}, {2.0}});
+    struct Case {
+        const Table* table;
+        int k;
+        int passes;
+    };
+    const Case cases[] = {
+        {&spread, 7, 300},  // several batches
+        {&spread, 40, 130}, // bounds, one-member groups
+        {&line, 3, 257},    // a batch not full
+        {&line, 10, 50},    // K = n: every pass finds it
+        {&line, 11, 20},    // K > n: nothing
+        {&line, 2, 1},      // a single pass
+    };
+    for (const Case& c : cases) {
+        grovet::seed_uniform(2024, 1117);
+        const grovet::kcluster_result one = grovet::kcluster(c.k, c.table->points, c.passes);
+        const double next = grovet::uniform();
+        for (int threads : {2, 3, 8}) {
+            grovet::seed_uniform(2024, 1117);
+            grovet::kcluster_options options;
+            options.threads = threads;
+            int last_progress = 0;
+            options.progress = [&](int booked) {
+                EXPECT_GT(booked, last_progress);
+                last_progress = booked;
+            };
+            const grovet::kcluster_result many_threads = grovet::kcluster(c.k, c.table->points, c.passes, options);
+            EXPECT_EQ(many_threads.clusterid, one.clusterid) << c.k << " " << threads;
+            EXPECT_EQ(many_threads.error, one.error) << c.k << " " << threads;
+            EXPECT_EQ(many_threads.ifound, one.ifound) << c.k << " " << threads;
+            EXPECT_EQ(grovet::uniform(), next) << c.k << " " << threads;
+            if (one.ifound > 0) {
+                EXPECT_EQ(last_progress, c.passes);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -73,9 +73,9 @@ TEST(PlantedSubfamilies, SearchFindsThePlantedGroups) {
         // Without R the axes are fixed; the search over K runs either way.
         std::vector<const char*> argv{"grovet", "-i", family.c_str(), "-o", report.c_str()};
         if (!have_r) argv.insert(argv.end(), {"-x", "3"});
-        std::ostringstream out;
+        std::ostringstream out, err;
         grovet::seed_uniform(2024, 1999);
-        int status = grovet::run(static_cast<int>(argv.size()), argv.data(), out,
+        int status = grovet::run(static_cast<int>(argv.size()), argv.data(), {out, err, false},
                                  {"/tmp/", GROVET_SCRIPT_DIR, GROVET_R, "NO"});
         ASSERT_EQ(status, 0) << out.str();
         EXPECT_NE(out.str().find("Number of groups selected: " + std::to_string(groups) + "\n"), std::string::npos)
@@ -121,9 +121,10 @@ TEST(PlantedSubfamilies, PlantedSpecificityColumnsArePredicted) {
     std::ofstream(family) << planted_family(3, 14, 70, 99u, specific);
     std::vector<const char*> argv{"grovet", "-i", family.c_str(), "-o", report.c_str()};
     if (!have_r) argv.insert(argv.end(), {"-x", "2"});
-    std::ostringstream out;
+    std::ostringstream out, err;
     grovet::seed_uniform(7, 8);
-    ASSERT_EQ(grovet::run(static_cast<int>(argv.size()), argv.data(), out, {"/tmp/", GROVET_SCRIPT_DIR, GROVET_R, "NO"}),
+    ASSERT_EQ(grovet::run(static_cast<int>(argv.size()), argv.data(), {out, err, false},
+                          {"/tmp/", GROVET_SCRIPT_DIR, GROVET_R, "NO"}),
               0)
         << out.str();
     std::set<int> predicted = predicted_positions(report);

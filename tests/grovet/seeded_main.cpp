@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     grovet::seed_uniform(12345, 67890);
-    int status = grovet::run(argc, argv, std::cout, grovet::compiled_settings());
+    const grovet::console io{std::cout, std::cerr, false};
+    int status = grovet::run(argc, argv, io, grovet::compiled_settings());
     std::cout.flush();
     return status;
 }

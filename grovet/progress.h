@@ -1,0 +1,45 @@
+// Progress of the k-means search on standard error: rewritten in place on a
+// terminal, a line per number of groups tried when asked for (logs).
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+namespace grovet {
+
+enum class progress_mode { off, in_place, lines };
+
+class search_progress {
+public:
+    // K from k_first to k_last, `repeats` calls of `passes` each at most.
+    search_progress(std::ostream& err, progress_mode mode, int k_first, int k_last, int passes, int repeats);
+
+    // Passes booked so far in call `call` for K groups.
+    void passes_booked(int K, int call, int booked);
+
+    // K is decided: `calls` calls were made.
+    void groups_tried(int K, int calls, bool stable);
+
+    // Clears the line written in place.
+    void finish();
+
+private:
+    double elapsed() const;
+    double remaining_estimate(int K, int call, int booked) const;
+
+    std::ostream& err_;
+    progress_mode mode_;
+    int k_first_, k_last_, passes_, repeats_;
+    std::chrono::steady_clock::time_point start_;
+    double last_shown_ = -1;
+    double work_done_ = 0;       // passes weighted by K, for the rate
+    double calls_finished_ = 0;  // over the K decided, for the estimate
+    int k_decided_ = 0;
+    bool line_shown_ = false;
+};
+
+// "1:05", "1:02:05".
+std::string clock_text(double seconds);
+
+}  // namespace grovet
