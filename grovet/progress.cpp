@@ -49,7 +49,7 @@ double search_progress::remaining_estimate(int K, int call, int booked) const {
 void search_progress::passes_booked(int K, int call, int booked) {
     if (mode_ != progress_mode::in_place) return;
     const double now = elapsed();
-    if (last_shown_ >= 0 && now - last_shown_ < kRefreshSeconds && booked < passes_) return;
+    if (last_shown_ >= 0 && now - last_shown_ < kRefreshSeconds) return;
     last_shown_ = now;
     std::string text = "k-means: " + std::to_string(K) + " groups (" + std::to_string(k_first_) + " to " +
                        std::to_string(k_last_) + "), call " + std::to_string(call) + " of at most " +

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Unsupervised runs repeat exactly: the same --seed gives byte-identical
+# standard output and report whatever --threads; a run without --seed shows
+# its clock seed, which repeats it; the search's progress reaches standard
+# error only, also under a terminal.
+#   repeatable_runs.sh GROVET FAMILY
+set -euo pipefail
+grovet=$1
+family=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/grovet-repeat-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# -x fixes the axes, so that R is not needed; the search over K runs.
+run() { # NAME ARGS...
+    local name=$1
+    shift
+    "$grovet" -i "$family" -o "$name.report" -x 3 "$@" >"$name.out" 2>"$name.err" || fail "$name: status $?"
+}
+same() { # A B
+    cmp -s "$1.report" "$2.report" || fail "reports of $1 and $2 differ"
+    cmp -s "$1.out" "$2.out" || fail "standard output of $1 and $2 differ"
+}
+
+run one_thread --seed 31337 --threads 1
+run two_threads --seed 31337 --threads 2
+run three_threads --seed=31337 --threads=3
+run again --seed 31337 --threads 2
+same one_thread two_threads
+same one_thread three_threads
+same one_thread again
+[ ! -s one_thread.err ] || fail "standard error with --seed and no terminal: $(cat one_thread.err)"
+grep -q '^CL: ' one_thread.report || fail "no partition in the report"
+
+run clock
+grep -Eq '^Random seed: [0-9]+$' clock.err || fail "no seed shown: $(cat clock.err)"
+seed=$(sed -n 's/^Random seed: //p' clock.err)
+run replay --seed "$seed" --threads 2
+same clock replay
+
+# Under a pseudo-terminal for standard error, standard output to a file.
+script -qec "'$grovet' -i '$family' -o tty.report -x 3 --seed 31337 > tty.out" tty.log >/dev/null
+same one_thread tty
+grep -q 'k-means: ' tty.log || fail "no progress on the terminal"
+if grep -q 'k-means: ' tty.out tty.report; then fail "progress outside standard error"; fi
+
+# --progress: one line per K, standard output unchanged.
+run lines --seed 31337 --progress
+same one_thread lines
+grep -Eq '^k-means: 2 groups \(2 to [0-9]+\) (stable|unstable) after' lines.err || fail "no progress line: $(cat lines.err)"
+echo ok
