@@ -46,6 +46,7 @@ enum class failure {
     sequence_sum_not_one,
     sequence_not_found,
     function_without_sequence,
+    function_only_in_outliers,
     report_not_opened,
     report_not_written,
     matrix_library,
@@ -110,6 +111,9 @@ const failure_text kFailureLines[] = {
     {failure::function_without_sequence,
      "\t\tError loading file %S\n\t\tFunction %D has no sequence in %S\n\t\tExecution aborted\n",
      "\t\tError loading file %S\n\t\tFunction %D has no sequence in %S\n\t\tExecution aborted\n"},
+    {failure::function_only_in_outliers,
+     "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n"},
     {failure::report_not_opened,
      "\t\tError opening file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n", ""},
     {failure::report_not_written, "\t\tError writing file %S\n\t\tExecution aborted\n", ""},
@@ -350,12 +354,25 @@ phase_outcome form_cluster_groups(const run_configuration& c, run_findings& f) {
     return f.groups.basic - f.small_groups > 1 ? go_on() : negative_result();
 }
 
-// The name of the first function that no sequence of the (cleaned)
-// alignment has, or null.
-const std::string* function_without_members(const group_set& groups) {
+// The first function that no sequence of the (cleaned) alignment has, or -1.
+int function_without_members(const group_set& groups) {
     for (int j = 0; j < groups.basic; ++j)
-        if (groups.column_sum(j) == 0) return &groups.name(j);
-    return nullptr;
+        if (groups.column_sum(j) == 0) return j;
+    return -1;
+}
+
+// The outliers that the file gives function j, in file order.
+std::vector<std::string> outlier_members(const std::string& file, int j, const std::vector<std::string>& outliers) {
+    std::vector<std::string> found;
+    for (const std::string& name : function_member_names(file, j))
+        if (std::find(outliers.begin(), outliers.end(), name) != outliers.end()) found.push_back(name);
+    return found;
+}
+
+std::string list_of_names(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
 }
 
 group_set function_groups(function_coding& coding) {
@@ -388,9 +405,18 @@ phase_outcome load_supervised_groups(const run_configuration& c, run_findings& f
     f.groups = function_groups(coding);
     // Its point would be undefined, and its combinations would sit on the
     // points of other groups, tying every residue type between them.
-    if (const std::string* empty = function_without_members(f.groups))
-        return failed(failure::function_without_sequence, file, *empty);
-    return go_on();
+    const int empty = function_without_members(f.groups);
+    if (empty < 0) return go_on();
+    // Its sequences may all have been taken out as outliers: the file is
+    // then right, and the user needs to know which sequences went.
+    const std::vector<std::string> removed = outlier_members(file, empty, f.outlier_names);
+    if (!removed.empty())
+        return failed(failure::function_only_in_outliers, file,
+                      f.groups.name(empty) + " has no sequence left: " +
+                          (removed.size() == 1 ? "its sequence " : "its sequences ") + list_of_names(removed) +
+                          (removed.size() == 1 ? " was removed as an outlier (a lower -s keeps it)"
+                                               : " were removed as outliers (a lower -s keeps them)"));
+    return failed(failure::function_without_sequence, file, f.groups.name(empty));
 }
 
 std::string too_many_groups(int K) {
@@ -444,6 +470,19 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     return o;
 }
 
+// A line on standard error where the cleaning probably took more than the
+// user meant; the run goes on unchanged.
+void write_cleaning_hints(const run_configuration& c, const run_findings& f, std::ostream& err) {
+    const std::size_t outliers = f.outlier_names.size(), sequences = outliers + f.alignment.n;
+    if (sequences > 1 && 2 * outliers > sequences)
+        err << "Hint: " << outliers << " of " << sequences << " sequences were removed as outliers (below "
+            << 100 * c.similarity_fraction << " % identity with every other); a lower -s keeps more" << std::endl;
+    const int gappy = f.initial_positions - f.alignment.L;
+    if (2 * gappy > f.initial_positions)
+        err << "Hint: " << gappy << " of " << f.initial_positions << " columns were removed as gappy (more than "
+            << 100 * c.gap_fraction << " % gaps); a higher -g keeps more" << std::endl;
+}
+
 int run_phases(const run_configuration& c, streams& s, const console& io) {
     run_findings f;
     phase_outcome o = load(c, f);
@@ -452,6 +491,7 @@ int run_phases(const run_configuration& c, streams& s, const console& io) {
 
     o = clean(c, f);
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
+    write_cleaning_hints(c, f, io.err);
     if (!o.goes_on()) return end_run(s, o);
 
     o = code(c, f);

@@ -66,7 +66,7 @@ loading_status loading_fasta_file(const std::string& file, loaded_alignment& out
     reader_state s;
     std::vector<std::string> read_names;
     std::string line;
-    while (std::getline(in, line)) {
+    while (read_text_line(in, line)) {
         if (fasta_protein_name(line)) {
             if (loading_status end = close_record(s); end != loading_status::ok) return end;
             s.in_record = true;
@@ -97,6 +97,12 @@ bool readable_text_file(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return true;  // opening it will tell
     return seqio::readable_file_kind(st.st_mode);
+}
+
+bool read_text_line(std::istream& in, std::string& line) {
+    if (!std::getline(in, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return true;
 }
 
 void Tokenize(const std::string& text, std::vector<std::string>& tokens,

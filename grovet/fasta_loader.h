@@ -1,6 +1,7 @@
 // Aligned FASTA loader and the shared text splitter.
 #pragma once
 
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ loading_status loading_fasta_file(const std::string& file, loaded_alignment& out
 // nothing, or never end (/dev/zero fills memory with one endless line): the
 // reading library's rule, applied by path.
 bool readable_text_file(const std::string& path);
+
+// Reads a line as std::getline does, without the carriage return of a
+// Windows line end.
+bool read_text_line(std::istream& in, std::string& line);
 
 // Appends every maximal run of characters of `text` without any of the
 // `delimiters` to `tokens`; no empty tokens.

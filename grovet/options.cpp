@@ -50,7 +50,8 @@ struct option_row {
 };
 
 // Integer option values: digits only by the time they get here; values past
-// the range of int saturate instead of wrapping.
+// the range of int saturate instead of wrapping (-c alone lets them through:
+// any larger cut-off means the same).
 int integer_value(const std::string& word) {
     long long v = std::strtoll(word.c_str(), nullptr, 10);
     return v > INT_MAX ? INT_MAX : static_cast<int>(v);
@@ -85,17 +86,19 @@ const option_row kOptions[] = {
          c.function_coding_file = a;
          c.classification = classification_mode::supervised;
      }},
-    {"-x", argument_kind::integer, 1, kNoLimit, " requires an integer number greater than 0",
+    // A number of axes, groups or passes beyond int would be read as another
+    // (a run of years for -n): refused like any number out of range.
+    {"-x", argument_kind::integer, 1, INT_MAX, " requires an integer number greater than 0",
      [](run_configuration& c, const std::string& a) {
          c.fixed_axes = integer_value(a);
          c.axes_fixed = true;
      }},
-    {"-k", argument_kind::integer, 2, kNoLimit, " requires an integer number greater than 1",
+    {"-k", argument_kind::integer, 2, INT_MAX, " requires an integer number greater than 1",
      [](run_configuration& c, const std::string& a) {
          c.fixed_groups = integer_value(a);
          c.groups_fixed = true;
      }},
-    {"-n", argument_kind::integer, 1, kNoLimit, " requires an integer number greater than 0",
+    {"-n", argument_kind::integer, 1, INT_MAX, " requires an integer number greater than 0",
      [](run_configuration& c, const std::string& a) { c.iterations_option = integer_value(a); }},
 };
 

@@ -38,7 +38,7 @@ data_lines read_data_lines(std::ifstream& in, int F) {
     data_lines d;
     d.first_malformed = static_cast<std::size_t>(-1);
     std::string line;
-    while (std::getline(in, line)) {
+    while (read_text_line(in, line)) {
         if (!data_line(line)) continue;
         std::vector<std::string> fields;
         Tokenize(line, fields, "\t");
@@ -62,7 +62,7 @@ function_coding loading_supervised_function_coding(const std::string& file, cons
         return result;
     }
     std::string header;
-    std::getline(in, header);
+    read_text_line(in, header);
     Tokenize(header, result.function_names, "\t");
     const int F = static_cast<int>(result.function_names.size());
     const data_lines d = read_data_lines(in, F);
@@ -119,6 +119,24 @@ function_coding loading_supervised_function_coding(const std::string& file, cons
     }
     if (!not_found) result.membership = values;
     return result;
+}
+
+std::vector<std::string> function_member_names(const std::string& file, int index) {
+    std::vector<std::string> members;
+    std::ifstream in;
+    if (readable_text_file(file)) in.open(file);
+    if (!in.is_open()) return members;
+    std::string header;
+    read_text_line(in, header);
+    std::vector<std::string> functions;
+    Tokenize(header, functions, "\t");
+    const data_lines d = read_data_lines(in, static_cast<int>(functions.size()));
+    for (std::size_t line = 0; line < d.fields.size(); ++line) {
+        const std::vector<std::string>& fields = d.fields[line];
+        if (d.first_named.at(fields[0]) != line || fields.size() <= static_cast<std::size_t>(index) + 1) continue;
+        if (std::atof(fields[static_cast<std::size_t>(index) + 1].c_str()) > 0) members.push_back(fields[0]);
+    }
+    return members;
 }
 
 }  // namespace grovet

@@ -27,4 +27,9 @@ struct function_coding {
 // matrix for the given sequences (first data line per name counts).
 function_coding loading_supervised_function_coding(const std::string& file, const std::vector<std::string>& names);
 
+// The sequences that the file gives a value above 0 for function `index`
+// (0-based), in file order; the first data line of a name counts. Empty when
+// the file cannot be read.
+std::vector<std::string> function_member_names(const std::string& file, int index);
+
 }  // namespace grovet

@@ -45,15 +45,15 @@ TEST(Options, LastValidOccurrenceWinsAndModesSwitch) {
     EXPECT_TRUE(c.verbose);
 }
 
-TEST(Options, DefaultsAndHugeIntegersSaturate) {
-    auto c = parsed({"-i", "in.fa", "-o", "out", "-n", "99999999999999999999"});
+TEST(Options, DefaultsAndHugeCutOffSaturates) {
+    auto c = parsed({"-i", "in.fa", "-o", "out", "-c", "99999999999999999999"});
     EXPECT_DOUBLE_EQ(c.gap_fraction, 0.1);
     EXPECT_DOUBLE_EQ(c.similarity_fraction, 0.4);
     EXPECT_DOUBLE_EQ(c.wilcoxon_cutoff, 0.01);
     EXPECT_EQ(c.classification, grovet::classification_mode::unsupervised);
     EXPECT_FALSE(c.axes_fixed);
     EXPECT_FALSE(c.groups_fixed);
-    EXPECT_EQ(c.iterations_option, 2147483647);
+    EXPECT_EQ(c.average_rank_cutoff, 2147483647);
     EXPECT_EQ(c.conserved_identity, 90);
     EXPECT_EQ(c.clustering_index_name, "CH_Index");
 }
