@@ -56,7 +56,7 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
 // identity matrix itself is never needed.
 void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
                        int& outliers, std::vector<std::string>& names,
-                       std::vector<std::string>& outlier_names) {
+                       std::vector<std::string>& outlier_names, std::vector<int>* kept) {
     std::vector<int> below(static_cast<std::size_t>(n), 0);
     // A sequence's identity with itself is 1; it counts only when the
     // threshold is above 1, which the command line never allows.
@@ -81,6 +81,7 @@ void removing_outliers(alignment_table& alignment, double identity_threshold, in
         } else {
             kept_rows.push_back(std::move(alignment[i]));
             kept_names.push_back(std::move(names[i]));
+            if (kept) kept->push_back(i);
         }
     }
     alignment.swap(kept_rows);

@@ -17,6 +17,7 @@
 #include "cleaning.h"
 #include "combinations.h"
 #include "options.h"
+#include "outputs.h"
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
@@ -47,6 +48,9 @@ enum class failure {
     sequence_not_found,
     function_without_sequence,
     function_only_in_outliers,
+    reference_unknown,
+    reference_outlier,
+    output_not_written,
     report_not_opened,
     report_not_written,
     matrix_library,
@@ -114,6 +118,15 @@ const failure_text kFailureLines[] = {
     {failure::function_only_in_outliers,
      "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n",
      "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n"},
+    {failure::reference_unknown,
+     "\t\tThe reference sequence %D (--ref) is not in %S\n\t\tExecution aborted\n",
+     "\tThe reference sequence %D (--ref) is not in %S\n\tExecution aborted\n"},
+    {failure::reference_outlier,
+     "\t\tThe reference sequence %D was removed as an outlier: choose another with --ref, or keep it with a lower -s\n"
+     "\t\tExecution aborted\n",
+     "\tThe reference sequence %D was removed as an outlier: choose another with --ref, or keep it with a lower -s\n"
+     "\tExecution aborted\n"},
+    {failure::output_not_written, "\t\tError writing file %S: %D\n\t\tExecution aborted\n", ""},
     {failure::report_not_opened,
      "\t\tError opening file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n", ""},
     {failure::report_not_written, "\t\tError writing file %S\n\t\tExecution aborted\n", ""},
@@ -181,6 +194,10 @@ int end_run(streams& s, const phase_outcome& o) {
     return kFailure;
 }
 
+// The reference sequence matters to the outputs only, but a name that is
+// not there is refused whenever it is given.
+bool reference_checked(const run_configuration& c) { return !c.reference_name.empty() || outputs_requested(c); }
+
 phase_outcome load(const run_configuration& c, run_findings& f) {
     switch (loading_fasta_file(c.infile, f.alignment)) {
         case loading_status::ok: break;
@@ -189,6 +206,9 @@ phase_outcome load(const run_configuration& c, run_findings& f) {
         case loading_status::different_lengths: return failed(failure::alignment_lengths, c.infile);
     }
     f.initial_positions = f.alignment.L;
+    f.input_names = f.alignment.names;
+    f.reference = find_reference(c, f.alignment);
+    if (f.reference < 0) return failed(failure::reference_unknown, c.infile, c.reference_name);
     return go_on();
 }
 
@@ -199,10 +219,12 @@ phase_outcome clean(const run_configuration& c, run_findings& f) {
     loaded_alignment& a = f.alignment;
     int removed = 0, outliers = 0;
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
-    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names);
+    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept);
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
+    if (reference_checked(c) && std::find(f.kept.begin(), f.kept.end(), f.reference) == f.kept.end())
+        return failed(failure::reference_outlier, std::string(), f.input_names[static_cast<std::size_t>(f.reference)]);
     return go_on();
 }
 
@@ -458,6 +480,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     seed_search(c, f, io);
     o = cluster_sequences(c, f, io);
     if (!o.goes_on()) {
+        f.outcome = "no stable groups";
         write_no_stable_result(s);
         return o;
     }
@@ -466,6 +489,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     write_clustering(s.report, f.alignment.names, f.chosen.assignment);
 
     o = form_cluster_groups(c, f);
+    if (!o.goes_on()) f.outcome = "not enough group diversity";
     write_group_diversity(s, c.minimum_group_size, f.small_groups, o.goes_on());
     return o;
 }
@@ -483,8 +507,7 @@ void write_cleaning_hints(const run_configuration& c, const run_findings& f, std
             << 100 * c.gap_fraction << " % gaps); a higher -g keeps more" << std::endl;
 }
 
-int run_phases(const run_configuration& c, streams& s, const console& io) {
-    run_findings f;
+int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     phase_outcome o = load(c, f);
     if (!o.goes_on()) return end_run(s, o);
     write_initial_counts(s, f.alignment.n, f.alignment.L);
@@ -511,10 +534,22 @@ int run_phases(const run_configuration& c, streams& s, const console& io) {
         write_cluster_coordinates(s.report, f.cluster_coordinates, f.groups);
         write_rank_lists(s.report, f.groups, f.initial_positions, f.table.labels, f.tables);
     }
+    f.outcome = o.goes_on() ? "SDPs predicted" : "no SDP predicted";
     write_predictions(s, f.groups, f.tables, f.predicted);
     if (!o.goes_on()) return end_run(s, o);
     write_conserved_positions(s, f.table.conserved, c.conserved_identity);
     return kSuccess;
+}
+
+// The command line as one line, words with blanks or quotes in single quotes.
+std::string command_text(int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = i == 0 ? "grovet" : argv[i];
+        if (word.empty() || word.find_first_of(" \t'\"\\$`") != std::string::npos) word = shell_quote(word);
+        text += (i ? " " : "") + word;
+    }
+    return text;
 }
 
 }  // namespace
@@ -524,6 +559,8 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     run_configuration config = default_configuration(settings);
     start_server_mode(config);
     if (parse_command_line(argc, argv, config, out) != parse_status::ok) return kFailure;
+    if (!check_output_folders(config, out)) return kFailure;
+    config.command_line = command_text(argc, argv);
 
     std::ofstream report(config.outfile);
     if (!report) {
@@ -532,10 +569,16 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     }
     streams s{out, report};
     try {
-        int status = run_phases(config, s, io);
+        run_findings findings;
+        int status = run_phases(config, findings, s, io);
         // A report that could not be written (a full disk) is not a result.
         if (!report.flush()) {
             write_failure(out, nullptr, failed(failure::report_not_written, config.outfile));
+            return kFailure;
+        }
+        std::string file, reason;
+        if (status == kSuccess && outputs_requested(config) && !write_outputs(config, findings, file, reason)) {
+            write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
             return kFailure;
         }
         return status;

@@ -84,6 +84,10 @@ loading_status loading_fasta_file(const std::string& file, loaded_alignment& out
     out.L = static_cast<int>(s.sequences.front().size());
     for (int k = 1; k <= out.L; ++k) out.labels.push_back(std::to_string(k));
     for (std::string& seq : s.sequences) {
+        std::string letters = seq;
+        for (char& c : letters)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        out.letters.push_back(std::move(letters));
         for (char& c : seq) c = residue_code(c);
         out.rows.push_back(std::move(seq));
     }

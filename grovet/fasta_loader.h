@@ -21,6 +21,7 @@ bool fasta_protein_sequence(const std::string& line);
 // without ">") and the position labels "1".."L".
 struct loaded_alignment {
     alignment_table rows;
+    alignment_table letters;  // the residues as written, upper case, gaps as written
     std::vector<std::string> names;
     std::vector<std::string> labels;
     int n = 0;

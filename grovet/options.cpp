@@ -2,6 +2,7 @@
 // argument, the bounds, the field it sets and the text shown when it fails.
 #include "options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -142,6 +143,50 @@ const long_option_row kLongOptions[] = {
      [](run_configuration& c, const std::string&) {
          c.progress_lines = true;
          return true;
+     }},
+    {"--ref", true, "the name of a sequence of the alignment, as in its header without \">\" (e.g. --ref 3TGI_A)",
+     [](run_configuration& c, const std::string& v) {
+         c.reference_name = v;
+         return !v.empty();
+     }},
+    {"--ref-start", true, "the number of the reference's first residue, from -999999 to 999999999 (e.g. --ref-start 16)",
+     [](run_configuration& c, const std::string& v) {
+         const bool negative = !v.empty() && v[0] == '-';
+         unsigned long long n;
+         if (!whole_number(negative ? v.substr(1) : v, 0, negative ? 999999 : 999999999, n)) return false;
+         c.reference_start = negative ? -static_cast<long>(n) : static_cast<long>(n);
+         return true;
+     }},
+    {"--chain", true, "one letter or digit naming the structure's chain (e.g. --chain A)",
+     [](run_configuration& c, const std::string& v) {
+         if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) return false;
+         c.chain = v;
+         return true;
+     }},
+    {"--tsv", true, "a file name prefix for the tables (e.g. --tsv results/family)",
+     [](run_configuration& c, const std::string& v) {
+         c.tsv_prefix = v;
+         return !v.empty();
+     }},
+    {"--jalview", true, "a file name prefix for the Jalview files (e.g. --jalview results/family)",
+     [](run_configuration& c, const std::string& v) {
+         c.jalview_prefix = v;
+         return !v.empty();
+     }},
+    {"--pymol", true, "the name of the PyMOL script to write (e.g. --pymol sdps.pml)",
+     [](run_configuration& c, const std::string& v) {
+         c.pymol_file = v;
+         return !v.empty();
+     }},
+    {"--chimerax", true, "the name of the ChimeraX command file to write (e.g. --chimerax sdps.cxc)",
+     [](run_configuration& c, const std::string& v) {
+         c.chimerax_file = v;
+         return !v.empty();
+     }},
+    {"--html", true, "the name of the page to write (e.g. --html family.html)",
+     [](run_configuration& c, const std::string& v) {
+         c.html_file = v;
+         return !v.empty();
      }},
 };
 

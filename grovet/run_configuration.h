@@ -38,6 +38,15 @@ struct run_configuration {
     bool seed_given = false;            // --seed
     unsigned seed = 0;
     bool progress_lines = false;        // --progress: a line per K tried, on any standard error
+    std::string reference_name;         // --ref; empty: the first sequence
+    long reference_start = 1;           // --ref-start: the number of its first residue
+    std::string chain = "A";            // --chain, for the structure scripts
+    std::string tsv_prefix;             // --tsv PREFIX: PREFIX.columns.tsv, .sequences.tsv, .groups.tsv
+    std::string jalview_prefix;         // --jalview PREFIX: PREFIX.features, PREFIX.annotations
+    std::string pymol_file;             // --pymol FILE
+    std::string chimerax_file;          // --chimerax FILE
+    std::string html_file;              // --html FILE
+    std::string command_line;           // the words of the run, for the files' headers
 
     // Build-time settings; tmp_directory is extended in server mode.
     std::string tmp_directory;

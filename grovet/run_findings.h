@@ -17,7 +17,11 @@
 namespace grovet {
 
 struct run_findings {
-    loaded_alignment alignment;              // cleaned in place, then released by the coding
+    loaded_alignment alignment;              // cleaned in place, then released by the coding;
+                                             // its letters stay as read
+    std::vector<std::string> input_names;    // every sequence as read
+    std::vector<int> kept;                   // input index of each sequence after cleaning
+    int reference = 0;                       // input index of the reference sequence
     int initial_positions = 0;
     std::vector<std::string> outlier_names;
     disjunctive_table table;
@@ -34,6 +38,7 @@ struct run_findings {
     NEWMAT::Matrix cluster_coordinates;      // group points, records x retained axes
     rank_tables tables;
     std::vector<global_position_structure> predicted;
+    std::string outcome;                     // how the run ended, in a few words
 };
 
 }  // namespace grovet

@@ -1,0 +1,206 @@
+// Tables of a run and the writing of every opt-in output.
+#include "outputs.h"
+
+#include "html_page.h"
+#include "viewers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace grovet {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string number_text(double v, int precision = 6) {
+    std::ostringstream text;
+    text.precision(precision);
+    text << v;
+    return text.str();
+}
+
+std::string fixed_text(double v, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+const char* yes_no(bool v) { return v ? "yes" : "no"; }
+
+std::string utc_now() {
+    std::time_t now = std::time(nullptr);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+    return text;
+}
+
+std::string columns_table(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, f, s);
+    t << "column\treference_residue\treference_number\tgap_fraction\tstatus\taverage_rank\tsdp\t"
+         "groups_in_partition\tcomplete_partition\tpartition";
+    for (const group_row& g : s.groups) t << "\trank_" << g.name;
+    t << "\tconserved_" << c.conserved_identity;
+    for (const group_row& g : s.groups) t << "\tresidues_" << g.name;
+    t << "\n";
+    for (const column_row& r : s.columns) {
+        t << r.column << '\t' << r.reference_residue << '\t'
+          << (r.reference_has_residue ? std::to_string(r.reference_number) : "-") << '\t'
+          << fixed_text(r.gap_fraction, 3) << '\t' << (r.analysed ? "analysed" : "gappy") << '\t'
+          << (r.ranked ? number_text(r.average_rank) : "NA") << '\t' << yes_no(r.sdp) << '\t'
+          << r.groups_in_partition << '\t' << yes_no(r.complete_partition) << '\t'
+          << (r.partition.empty() ? "-" : r.partition);
+        for (int rank : r.basic_ranks) t << '\t' << (rank > 0 ? std::to_string(rank) : "NA");
+        t << '\t' << yes_no(r.conserved);
+        for (const std::string& residues : r.residues) t << '\t' << residues;
+        t << "\n";
+    }
+    return t.str();
+}
+
+std::string sequences_table(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, f, s);
+    t << "name\tgroup\taxis1\taxis2\taxis3\n";
+    for (const sequence_row& r : s.sequences) {
+        t << r.name << '\t' << r.group;
+        for (int a = 0; a < 3; ++a)
+            t << '\t' << (a < static_cast<int>(r.coordinates.size()) ? number_text(r.coordinates[a], 8) : "NA");
+        t << "\n";
+    }
+    return t.str();
+}
+
+std::string groups_table(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, f, s);
+    t << "group\tsize\tsdp_consensus\n";
+    for (std::size_t b = 0; b < s.groups.size(); ++b) {
+        std::string consensus;
+        for (int column : s.sdp_columns) {
+            const column_row& r = s.columns[static_cast<std::size_t>(column - 1)];
+            consensus += (consensus.empty() ? "" : ",") + std::to_string(column) + ":" + r.consensus[b];
+        }
+        t << s.groups[b].name << '\t' << number_text(s.groups[b].size) << '\t' << (consensus.empty() ? "-" : consensus)
+          << "\n";
+    }
+    return t.str();
+}
+
+}  // namespace
+
+bool outputs_requested(const run_configuration& c) { return !output_files(c).empty(); }
+
+std::vector<std::string> output_files(const run_configuration& c) {
+    std::vector<std::string> files;
+    if (!c.tsv_prefix.empty())
+        for (const char* suffix : {".columns.tsv", ".sequences.tsv", ".groups.tsv"}) files.push_back(c.tsv_prefix + suffix);
+    if (!c.jalview_prefix.empty())
+        for (const char* suffix : {".features", ".annotations"}) files.push_back(c.jalview_prefix + suffix);
+    for (const std::string* file : {&c.pymol_file, &c.chimerax_file, &c.html_file})
+        if (!file->empty()) files.push_back(*file);
+    return files;
+}
+
+bool check_output_folders(const run_configuration& c, std::ostream& out) {
+    for (const std::string& file : output_files(c)) {
+        const std::string folder = folder_of(file);
+        struct stat st;
+        const char* problem = nullptr;
+        if (stat(folder.c_str(), &st) != 0)
+            problem = std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            problem = "not a folder";
+        else if (access(folder.c_str(), W_OK | X_OK) != 0)
+            problem = std::strerror(errno);
+        if (!problem) continue;
+        out << "\tError: " << file << " cannot be written: folder " << folder << ": " << problem << "\n";
+        out << "\tProgram not executed\n";
+        return false;
+    }
+    return true;
+}
+
+std::string table_header(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    std::string h = "# " + program_version() + "\n# command: " + c.command_line + "\n";
+    if (f.seeded) h += "# seed: " + std::to_string(f.seed) + "\n";
+    h += "# date: " + utc_now() + "\n";
+    h += "# reference: " + s.reference_name + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
+    h += "# outcome: " + s.outcome + "\n";
+    return h;
+}
+
+std::vector<output_file> tsv_files(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    return {{c.tsv_prefix + ".columns.tsv", columns_table(c, f, s)},
+            {c.tsv_prefix + ".sequences.tsv", sequences_table(c, f, s)},
+            {c.tsv_prefix + ".groups.tsv", groups_table(c, f, s)}};
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::size_t written = 0;
+    bool ok = true;
+    while (ok && written < text.size()) {
+        const ssize_t n = write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += static_cast<std::size_t>(n);
+    }
+    if (!ok) reason = std::strerror(errno);
+    // mkstemp makes the file private; an output is as readable as the report.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (ok && fchmod(fd, 0666 & ~mask) != 0) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        reason = std::strerror(errno);
+    }
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason) {
+    const run_summary s = summarise(c, f, f.outcome);
+    std::vector<output_file> files;
+    if (!c.tsv_prefix.empty())
+        for (output_file& file : tsv_files(c, f, s)) files.push_back(std::move(file));
+    if (!c.jalview_prefix.empty())
+        for (output_file& file : jalview_files(c, s)) files.push_back(std::move(file));
+    if (!c.pymol_file.empty()) files.push_back(pymol_script(c, s));
+    if (!c.chimerax_file.empty()) files.push_back(chimerax_script(c, s));
+    if (!c.html_file.empty()) files.push_back(html_page(c, f, s));
+    for (const output_file& file : files)
+        if (!write_file_atomically(file.path, file.text, reason)) {
+            failed = file.path;
+            return false;
+        }
+    return true;
+}
+
+std::string program_version() { return "grovet"; }
+
+}  // namespace grovet
