@@ -1,10 +1,346 @@
-// The page of a run.
+// The page of a run: plain HTML with inline CSS and SVG, readable offline
+// and without scripts. A pointer over a point of the map shows its
+// sequence's name through the point's <title>.
 #include "html_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 namespace grovet {
 
-output_file html_page(const run_configuration& c, const run_findings&, const run_summary&) {
-    return {c.html_file, "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>grovet</title></head><body></body></html>\n"};
+namespace {
+
+const char* const kGroupColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#9467bd", "#8c564b",
+                                     "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#393b79", "#637939"};
+
+const char* group_colour(int g) { return g < 0 ? "#999999" : kGroupColours[g % 12]; }
+
+std::string escape(const std::string& text) {
+    std::string e;
+    for (char c : text) {
+        switch (c) {
+            case '&': e += "&amp;"; break;
+            case '<': e += "&lt;"; break;
+            case '>': e += "&gt;"; break;
+            case '"': e += "&quot;"; break;
+            default: e += c;
+        }
+    }
+    return e;
+}
+
+std::string number(double v, int precision = 3) {
+    std::ostringstream t;
+    t.precision(precision);
+    t << v;
+    return t.str();
+}
+
+std::string fixed(double v, int decimals) {
+    char t[64];
+    std::snprintf(t, sizeof t, "%.*f", decimals, v);
+    return t;
+}
+
+// Residue classes by chemistry, for the colours of the alignment and bars.
+char residue_class(char c) {
+    switch (c) {
+        case 'A': case 'I': case 'L': case 'M': case 'F': case 'W': case 'V': return 'h';  // hydrophobic
+        case 'K': case 'R': return 'p';                                                     // positive
+        case 'D': case 'E': return 'n';                                                     // negative
+        case 'N': case 'Q': case 'S': case 'T': return 'o';                                 // polar
+        case 'C': return 'c';
+        case 'G': return 'g';
+        case 'P': return 'r';
+        case 'H': case 'Y': return 'a';                                                     // aromatic, polar
+        default: return c >= 'A' && c <= 'Z' ? 'x' : 'z';                                  // other, gap
+    }
+}
+
+const char* class_colour(char k) {
+    switch (k) {
+        case 'h': return "#80a0f0";
+        case 'p': return "#f01505";
+        case 'n': return "#c048c0";
+        case 'o': return "#15c015";
+        case 'c': return "#f08080";
+        case 'g': return "#f09048";
+        case 'r': return "#c0c000";
+        case 'a': return "#15a4a4";
+        case 'x': return "#b0b0b0";
+        default: return "#ffffff";
+    }
+}
+
+const char* kStyle =
+    "body{font-family:sans-serif;margin:1.5em;color:#222;max-width:80em}"
+    "h1{font-size:1.4em}h2{font-size:1.15em;margin-top:1.6em}"
+    ".run{background:#f3f3f3;padding:.5em .8em;border-radius:4px}"
+    ".outcome{background:#fff3cd;border:1px solid #e0c060;padding:.5em .8em;border-radius:4px}"
+    "table{border-collapse:collapse;font-size:.9em}td,th{border:1px solid #ddd;padding:2px 6px;text-align:left}"
+    "th{background:#f3f3f3}.maps svg{margin-right:1.5em;vertical-align:top}"
+    ".legend span{display:inline-block;margin-right:1em}.swatch{display:inline-block;width:.8em;height:.8em;"
+    "margin-right:.3em;vertical-align:middle}"
+    ".aln{overflow:auto;max-height:40em;border:1px solid #ddd}.aln table{font-family:monospace}"
+    ".aln td{border:none;padding:0 3px}.aln td.cell{text-align:center;min-width:1.2em}"
+    ".h{background:#80a0f0}.p{background:#f01505;color:#fff}.n{background:#c048c0;color:#fff}"
+    ".o{background:#15c015}.c{background:#f08080}.g{background:#f09048}.r{background:#c0c000}"
+    ".a{background:#15a4a4}.x{background:#b0b0b0}.z{background:#fff;color:#999}"
+    ".both{font-weight:bold}.small{font-size:.85em;color:#555}";
+
+struct page_context {
+    const run_configuration& c;
+    const run_findings& f;
+    const run_summary& s;
+    std::map<std::string, int> group_index;  // basic group name -> colour index
+};
+
+int sequence_group(const page_context& p, const sequence_row& r) {
+    if (r.outlier) return -1;
+    const std::string first = r.group.substr(0, r.group.find_first_of(",("));
+    auto found = p.group_index.find(first);
+    return found == p.group_index.end() ? -1 : found->second;
+}
+
+void write_run_line(std::ostringstream& h, const page_context& p) {
+    const run_findings& f = p.f;
+    const std::size_t outliers = f.outlier_names.size();
+    h << "<p class=\"run\">" << f.input_names.size() << " sequences";
+    if (outliers) h << " (" << outliers << " outlier" << (outliers == 1 ? "" : "s") << " left out)";
+    h << "; " << f.initial_positions << " columns, " << f.table.L << " kept; " << f.analysis.m << " axes";
+    if (f.axes > 0) h << ", " << f.axes << " selected";
+    h << "; " << p.s.groups.size() << " groups; " << p.s.sdp_columns.size() << " SDPs";
+    if (f.seeded) h << "; seed " << f.seed;
+    h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.c.reference_start << "</p>\n";
+}
+
+void write_outcome(std::ostringstream& h, const page_context& p) {
+    const std::string& o = p.s.outcome;
+    if (o == "SDPs predicted") return;
+    h << "<p class=\"outcome\">";
+    if (o == "no stable groups")
+        h << "No stable groups were found: no number of groups gave the same partition in repeated k-means "
+             "runs, so there are no groups and no SDPs. Try fixing the number of groups with -k.";
+    else if (o == "not enough group diversity")
+        h << "Not enough group diversity: fewer than two groups reach the minimum size (-m), so no SDP "
+             "was predicted.";
+    else
+        h << "No position was predicted as an SDP. The columns that came nearest are listed below.";
+    h << "</p>\n";
+}
+
+// The points of one map, axis x against axis y (0-based), with the group
+// centres marked.
+void write_map(std::ostringstream& h, const page_context& p, int x, int y) {
+    const int size = 420, margin = 40;
+    double lo_x = 0, hi_x = 0, lo_y = 0, hi_y = 0;
+    for (const sequence_row& r : p.s.sequences) {
+        if (r.outlier || static_cast<int>(r.coordinates.size()) <= std::max(x, y)) continue;
+        lo_x = std::min(lo_x, r.coordinates[x]);
+        hi_x = std::max(hi_x, r.coordinates[x]);
+        lo_y = std::min(lo_y, r.coordinates[y]);
+        hi_y = std::max(hi_y, r.coordinates[y]);
+    }
+    const double span_x = hi_x - lo_x > 0 ? hi_x - lo_x : 1, span_y = hi_y - lo_y > 0 ? hi_y - lo_y : 1;
+    auto sx = [&](double v) { return margin + (v - lo_x) / span_x * (size - 2 * margin); };
+    auto sy = [&](double v) { return size - margin - (v - lo_y) / span_y * (size - 2 * margin); };
+    h << "<svg width=\"" << size << "\" height=\"" << size << "\" viewBox=\"0 0 " << size << " " << size
+      << "\" role=\"img\"><rect width=\"" << size << "\" height=\"" << size << "\" fill=\"#fff\" stroke=\"#ccc\"/>";
+    h << "<line x1=\"" << fixed(sx(0), 1) << "\" y1=\"" << margin / 2 << "\" x2=\"" << fixed(sx(0), 1) << "\" y2=\""
+      << size - margin / 2 << "\" stroke=\"#ddd\"/><line x1=\"" << margin / 2 << "\" y1=\"" << fixed(sy(0), 1)
+      << "\" x2=\"" << size - margin / 2 << "\" y2=\"" << fixed(sy(0), 1) << "\" stroke=\"#ddd\"/>";
+    h << "<text x=\"" << size / 2 << "\" y=\"" << size - 8 << "\" text-anchor=\"middle\" font-size=\"12\">Axis "
+      << x + 1 << " (" << fixed(p.s.axis_percent[x], 1) << " %)</text>";
+    h << "<text x=\"14\" y=\"" << size / 2 << "\" text-anchor=\"middle\" font-size=\"12\" transform=\"rotate(-90 14 "
+      << size / 2 << ")\">Axis " << y + 1 << " (" << fixed(p.s.axis_percent[y], 1) << " %)</text>";
+    std::map<int, std::vector<double>> centre;  // group -> sum x, sum y, count
+    for (const sequence_row& r : p.s.sequences) {
+        if (r.outlier || static_cast<int>(r.coordinates.size()) <= std::max(x, y)) continue;
+        const int g = sequence_group(p, r);
+        h << "<circle class=\"pt\" cx=\"" << fixed(sx(r.coordinates[x]), 1) << "\" cy=\""
+          << fixed(sy(r.coordinates[y]), 1) << "\" r=\"3.5\" fill=\"" << group_colour(g)
+          << "\" fill-opacity=\"0.75\"><title>" << escape(r.name) << " (" << escape(r.group) << ")</title></circle>";
+        std::vector<double>& c = centre[g];
+        c.resize(3, 0.0);
+        c[0] += r.coordinates[x];
+        c[1] += r.coordinates[y];
+        c[2] += 1;
+    }
+    for (const auto& [g, c] : centre) {
+        if (g < 0) continue;
+        const double cx = sx(c[0] / c[2]), cy = sy(c[1] / c[2]);
+        h << "<path d=\"M" << fixed(cx - 7, 1) << " " << fixed(cy, 1) << "h14M" << fixed(cx, 1) << " "
+          << fixed(cy - 7, 1) << "v14\" stroke=\"#000\" stroke-width=\"4\"/><path d=\"M" << fixed(cx - 6, 1) << " "
+          << fixed(cy, 1) << "h12M" << fixed(cx, 1) << " " << fixed(cy - 6, 1) << "v12\" stroke=\""
+          << group_colour(g) << "\" stroke-width=\"2\"><title>centre of " << escape(p.s.groups[g].name)
+          << "</title></path>";
+    }
+    h << "</svg>";
+}
+
+void write_maps(std::ostringstream& h, const page_context& p) {
+    h << "<h2>Map of the sequences</h2>\n";
+    if (p.s.axes_available < 2) {
+        h << "<p>The analysis kept fewer than two axes: there is no map to draw.</p>\n";
+        return;
+    }
+    h << "<div class=\"legend\">";
+    for (std::size_t g = 0; g < p.s.groups.size(); ++g)
+        h << "<span><span class=\"swatch\" style=\"background:" << group_colour(static_cast<int>(g)) << "\"></span>"
+          << escape(p.s.groups[g].name) << " (" << number(p.s.groups[g].size) << ")</span>";
+    if (p.s.groups.empty()) h << "<span><span class=\"swatch\" style=\"background:#999\"></span>no groups</span>";
+    h << "<span>+ group centre</span></div>\n<div class=\"maps\">";
+    write_map(h, p, 0, 1);
+    if (p.s.axes_available >= 3) write_map(h, p, 0, 2);
+    h << "</div>\n<p class=\"small\">Points are sequences on the correspondence analysis axes (adjusted inertia in "
+         "brackets); a pointer over a point shows its name.</p>\n";
+    if (!p.f.outlier_names.empty()) {
+        h << "<p>Left out as outliers:";
+        for (const std::string& name : p.f.outlier_names) h << " " << escape(name);
+        h << "</p>\n";
+    }
+}
+
+// One stacked bar of a group's residues at a column.
+void write_residue_bar(std::ostringstream& h, const std::string& counts) {
+    std::vector<std::pair<char, int>> parts;
+    int total = 0;
+    std::istringstream in(counts);
+    std::string item;
+    while (std::getline(in, item, ','))
+        if (item.size() >= 3) {
+            parts.push_back({item[0], std::atoi(item.c_str() + 2)});
+            total += parts.back().second;
+        }
+    const int width = 120;
+    h << "<svg width=\"" << width << "\" height=\"14\" role=\"img\"><title>" << escape(counts) << "</title>";
+    double x = 0;
+    for (const auto& [letter, count] : parts) {
+        const double w = total ? static_cast<double>(count) / total * width : 0;
+        h << "<rect x=\"" << fixed(x, 1) << "\" width=\"" << fixed(w, 1) << "\" height=\"14\" fill=\""
+          << class_colour(residue_class(letter)) << "\"/>";
+        if (w >= 9)
+            h << "<text x=\"" << fixed(x + w / 2, 1) << "\" y=\"11\" font-size=\"10\" text-anchor=\"middle\">" << letter
+              << "</text>";
+        x += w;
+    }
+    h << "</svg>";
+}
+
+void write_sdp_table(std::ostringstream& h, const page_context& p) {
+    h << "<h2>Specificity-determining positions</h2>\n";
+    if (p.s.sdp_columns.empty()) {
+        h << "<p>None.</p>\n";
+        return;
+    }
+    h << "<table class=\"sdps\"><tr><th>column</th><th>reference</th><th>average rank</th><th>groups</th>";
+    for (const group_row& g : p.s.groups) h << "<th>" << escape(g.name) << "</th>";
+    h << "</tr>\n";
+    for (int column : p.s.sdp_columns) {
+        const column_row& r = p.s.columns[static_cast<std::size_t>(column - 1)];
+        h << "<tr class=\"sdp\"><td>" << column << "</td><td>" << reference_label(r) << "</td><td>"
+          << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
+        for (const std::string& counts : r.residues) {
+            h << "<td>";
+            write_residue_bar(h, counts);
+            h << "</td>";
+        }
+        h << "</tr>\n";
+    }
+    h << "</table>\n<p class=\"small\">Bars: the residues of each group at the column, coloured by chemistry; a "
+         "pointer over a bar shows the counts.</p>\n";
+}
+
+// The nearest columns that were not predicted, by average rank.
+void write_near_misses(std::ostringstream& h, const page_context& p) {
+    std::vector<const column_row*> near;
+    for (const column_row& r : p.s.columns)
+        if (r.ranked && !r.sdp) near.push_back(&r);
+    if (near.empty()) return;
+    std::stable_sort(near.begin(), near.end(),
+                     [](const column_row* a, const column_row* b) { return a->average_rank < b->average_rank; });
+    if (near.size() > 10) near.resize(10);
+    h << "<h2>Nearest columns not predicted</h2>\n<table><tr><th>column</th><th>reference</th><th>average rank</th>"
+         "<th>groups</th><th>why not</th><th>partition</th></tr>\n";
+    for (const column_row* r : near) {
+        std::string why;
+        if (!r->complete_partition)
+            why = "does not cover every group once";
+        else if (r->groups_in_partition < 2)
+            why = "selected in one group only";
+        else
+            why = "average rank above the cut-off (-c " + std::to_string(p.c.average_rank_cutoff) + ")";
+        h << "<tr><td>" << r->column << "</td><td>" << reference_label(*r) << "</td><td>" << number(r->average_rank)
+          << "</td><td>" << r->groups_in_partition << "</td><td>" << why << "</td><td>" << escape(r->partition)
+          << "</td></tr>\n";
+    }
+    h << "</table>\n";
+}
+
+// The reference around a column: three residues each side, the column's own
+// in brackets.
+std::string reference_context(const page_context& p, int column) {
+    const std::string& letters = p.f.alignment.letters[static_cast<std::size_t>(p.s.reference_index)];
+    std::string text;
+    for (int k = column - 4; k <= column + 2; ++k) {
+        if (k < 0 || k >= static_cast<int>(letters.size())) continue;
+        if (k == column - 1) text += "[";
+        text += letters[static_cast<std::size_t>(k)];
+        if (k == column - 1) text += "]";
+    }
+    return text;
+}
+
+void write_alignment(std::ostringstream& h, const page_context& p) {
+    if (p.s.sdp_columns.empty()) return;
+    h << "<h2>The alignment at the SDPs</h2>\n<div class=\"aln\"><table><tr><th>group</th><th>sequence</th>";
+    for (int column : p.s.sdp_columns)
+        h << "<th title=\"reference " << escape(reference_context(p, column)) << "\">" << column << "<br/>"
+          << reference_label(p.s.columns[static_cast<std::size_t>(column - 1)]) << "</th>";
+    h << "</tr>\n";
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < p.s.sequences.size(); ++i)
+        if (!p.s.sequences[i].outlier) order.push_back(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return sequence_group(p, p.s.sequences[a]) < sequence_group(p, p.s.sequences[b]);
+    });
+    for (std::size_t i : order) {
+        const sequence_row& r = p.s.sequences[i];
+        h << "<tr><td><span class=\"swatch\" style=\"background:" << group_colour(sequence_group(p, r))
+          << "\"></span>" << escape(r.group) << "</td><td>" << escape(r.name) << "</td>";
+        for (int column : p.s.sdp_columns) {
+            const char letter = p.f.alignment.letters[i][static_cast<std::size_t>(column - 1)];
+            h << "<td class=\"cell " << residue_class(letter) << "\">" << escape(std::string(1, letter)) << "</td>";
+        }
+        h << "</tr>\n";
+    }
+    h << "</table></div>\n<p class=\"small\">Sequences ordered by group; residues coloured by chemistry "
+         "(hydrophobic, positive, negative, polar, C, G, P, H/Y); a pointer over a column header shows the "
+         "reference around it.</p>\n";
+}
+
+}  // namespace
+
+output_file html_page(const run_configuration& c, const run_findings& f, const run_summary& s) {
+    page_context p{c, f, s, {}};
+    for (std::size_t g = 0; g < s.groups.size(); ++g) p.group_index[s.groups[g].name] = static_cast<int>(g);
+    std::ostringstream h;
+    const std::string title = "grovet: " + c.infile;
+    h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
+      << "<!-- # program: " << program_version() << " -->\n<!-- # date: " << "" << " -->\n"
+      << "<title>" << escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+    h << "<h1>" << escape(title) << "</h1>\n";
+    write_run_line(h, p);
+    write_outcome(h, p);
+    write_maps(h, p);
+    write_sdp_table(h, p);
+    write_alignment(h, p);
+    write_near_misses(h, p);
+    h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n</body>\n</html>\n";
+    return {c.html_file, h.str()};
 }
 
 }  // namespace grovet

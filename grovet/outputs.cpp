@@ -39,12 +39,16 @@ std::string fixed_text(double v, int decimals) {
 
 const char* yes_no(bool v) { return v ? "yes" : "no"; }
 
+}  // namespace
+
 std::string utc_now() {
     std::time_t now = std::time(nullptr);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
     return text;
 }
+
+namespace {
 
 std::string columns_table(const run_configuration& c, const run_findings& f, const run_summary& s) {
     std::ostringstream t;
@@ -134,7 +138,7 @@ bool check_output_folders(const run_configuration& c, std::ostream& out) {
 }
 
 std::string table_header(const run_configuration& c, const run_findings& f, const run_summary& s) {
-    std::string h = "# " + program_version() + "\n# command: " + c.command_line + "\n";
+    std::string h = "# program: " + program_version() + "\n# command: " + c.command_line + "\n";
     if (f.seeded) h += "# seed: " + std::to_string(f.seed) + "\n";
     h += "# date: " + utc_now() + "\n";
     h += "# reference: " + s.reference_name + ", residues numbered from " + std::to_string(c.reference_start) + "\n";

@@ -42,6 +42,9 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
 // path in `failed`.
 bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason);
 
+// The date and time now, UTC, as 2026-12-15T14:06:01Z.
+std::string utc_now();
+
 // The program's version line, for the files' headers.
 std::string program_version();
 

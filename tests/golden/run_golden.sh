@@ -17,6 +17,10 @@
 # testdata/ (tests/data), examples/ (the repository's examples) and shared/
 # (the real-data folder; cases that name it are skipped when it is absent).
 #
+# The "# program:" and "# date:" header lines of written tables and pages
+# change with the build and the day; they are compared as "# program: -" and
+# "# date: -".
+#
 # A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
 # golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
 # files instead; review the result with git diff.
@@ -87,6 +91,9 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     # of golden/NAME.files/, byte for byte (none when that folder is absent).
     written=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name data ! -name testdata \
               ! -name examples ! -name shared -printf '%f\n' | sort)
+    for file in $written; do
+        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date): .*/\1# \2: -/' "$work/run/$file"
+    done
     expected_files=""
     [ -d "$golden/$name.files" ] && expected_files=$(cd "$golden/$name.files" && ls -A | sort)
     if [ "$update" = 1 ]; then
