@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
-          r-base-core liblapack-dev libopenblas-dev)
+          r-base-core liblapack-dev libopenblas-dev
+          chromium-headless-shell libxml2-utils)
 
 missing=()
 for p in "${packages[@]}"; do
