@@ -3,6 +3,8 @@
 // sequence's name through the point's <title>.
 #include "html_page.h"
 
+#include "specificity.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -204,6 +206,16 @@ void write_maps(std::ostringstream& h, const page_context& p) {
     }
 }
 
+// Whether a column is among the best of the specificity scores: as many as
+// there are SDPs, and at least ten.
+bool among_top_specificity(const page_context& p, int column) {
+    const std::size_t k = static_cast<std::size_t>(column - 1);
+    if (k >= p.s.specificity.size()) return false;
+    const int rank = p.s.specificity[k].specificity_rank;
+    const int top = std::max<int>(10, static_cast<int>(p.s.sdp_columns.size()));
+    return rank > 0 && rank <= top;
+}
+
 // One stacked bar of a group's residues at a column.
 void write_residue_bar(std::ostringstream& h, const std::string& counts) {
     std::vector<std::pair<char, int>> parts;
@@ -238,6 +250,7 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
     }
     h << "<table class=\"sdps\"><tr><th>column</th><th>reference</th><th>average rank</th><th>groups</th>";
     for (const group_row& g : p.s.groups) h << "<th>" << escape(g.name) << "</th>";
+    if (!p.s.specificity.empty()) h << "<th>specificity rank</th>";
     h << "</tr>\n";
     for (int column : p.s.sdp_columns) {
         const column_row& r = p.s.columns[static_cast<std::size_t>(column - 1)];
@@ -248,10 +261,45 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
             write_residue_bar(h, counts);
             h << "</td>";
         }
+        if (!p.s.specificity.empty()) {
+            const int rank = p.s.specificity[static_cast<std::size_t>(column - 1)].specificity_rank;
+            h << "<td" << (among_top_specificity(p, column) ? " class=\"both\"" : "") << ">"
+              << (rank > 0 ? std::to_string(rank) : "-") << (among_top_specificity(p, column) ? ", both views" : "")
+              << "</td>";
+        }
         h << "</tr>\n";
     }
     h << "</table>\n<p class=\"small\">Bars: the residues of each group at the column, coloured by chemistry; a "
          "pointer over a bar shows the counts.</p>\n";
+}
+
+// The columns the established scores rank first, beside the SDPs.
+void write_specificity_table(std::ostringstream& h, const page_context& p) {
+    if (p.s.specificity.empty()) return;
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < p.s.specificity.size(); ++k)
+        if (p.s.specificity[k].specificity_rank > 0) order.push_back(k);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return p.s.specificity[a].specificity_rank < p.s.specificity[b].specificity_rank;
+    });
+    const std::size_t shown = std::min<std::size_t>(order.size(), std::max<std::size_t>(15, p.s.sdp_columns.size()));
+    h << "<h2>Columns that separate the groups</h2>\n<table class=\"specific\"><tr><th>rank</th><th>column</th>"
+         "<th>reference</th><th>mutual information (bits)</th><th>Z against shuffles</th><th>within - between "
+         "(BLOSUM62)</th><th>most specific group</th><th>SDP</th></tr>\n";
+    for (std::size_t r = 0; r < shown; ++r) {
+        const std::size_t k = order[r];
+        const specificity_scores& x = p.s.specificity[k];
+        const column_row& c = p.s.columns[k];
+        h << "<tr" << (c.sdp ? " class=\"both\"" : "") << "><td>" << x.specificity_rank << "</td><td>" << c.column
+          << "</td><td>" << reference_label(c) << "</td><td>" << fixed(x.mi, 3) << "</td><td>" << fixed(x.mi_z, 1)
+          << "</td><td>" << (x.similarity_defined ? fixed(x.within_between, 2) : "gappy") << "</td><td>"
+          << escape(p.s.groups[static_cast<std::size_t>(x.specific_group)].name) << " (" << fixed(x.specific_kl, 2)
+          << " bits)</td><td>" << (c.sdp ? "yes, both views" : "no") << "</td></tr>\n";
+    }
+    h << "</table>\n<p class=\"small\">Ranked by the Z-score of the mutual information between residue and group "
+      << "against " << p.s.specificity_used.shuffles << " shuffles of the group labels (seed "
+      << p.s.specificity_used.seed << "), ties by the within-minus-between similarity; bold rows are SDPs too. "
+      << "The definitions are in the README.</p>\n";
 }
 
 // The nearest columns that were not predicted, by average rank.
@@ -337,6 +385,7 @@ output_file html_page(const run_configuration& c, const run_findings& f, const r
     write_outcome(h, p);
     write_maps(h, p);
     write_sdp_table(h, p);
+    write_specificity_table(h, p);
     write_alignment(h, p);
     write_near_misses(h, p);
     h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n</body>\n</html>\n";

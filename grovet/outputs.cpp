@@ -50,6 +50,19 @@ std::string utc_now() {
 
 namespace {
 
+// The scores of a column, each after a tab; NA where a score is undefined
+// (no two groups, a group too gappy for the similarity).
+std::string specificity_fields(const run_summary& s, std::size_t k) {
+    if (k >= s.specificity.size()) return "\tNA\tNA\tNA\tNA\tNA\tNA";
+    const specificity_scores& x = s.specificity[k];
+    std::string t = "\t" + fixed_text(x.mi, 4) + "\t" + (x.z_defined ? fixed_text(x.mi_z, 3) : "NA") + "\t" +
+                    (x.similarity_defined ? fixed_text(x.within_between, 3) : "NA") + "\t" +
+                    (x.specific_group >= 0 ? s.groups[static_cast<std::size_t>(x.specific_group)].name : "NA") +
+                    "\t" + fixed_text(x.specific_kl, 4) + "\t" +
+                    (x.specificity_rank > 0 ? std::to_string(x.specificity_rank) : "NA");
+    return t;
+}
+
 std::string columns_table(const run_configuration& c, const run_findings& f, const run_summary& s) {
     std::ostringstream t;
     t << table_header(c, f, s);
@@ -58,7 +71,7 @@ std::string columns_table(const run_configuration& c, const run_findings& f, con
     for (const group_row& g : s.groups) t << "\trank_" << g.name;
     t << "\tconserved_" << c.conserved_identity;
     for (const group_row& g : s.groups) t << "\tresidues_" << g.name;
-    t << "\n";
+    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\n";
     for (const column_row& r : s.columns) {
         t << r.column << '\t' << r.reference_residue << '\t'
           << (r.reference_has_residue ? std::to_string(r.reference_number) : "-") << '\t'
@@ -69,7 +82,7 @@ std::string columns_table(const run_configuration& c, const run_findings& f, con
         for (int rank : r.basic_ranks) t << '\t' << (rank > 0 ? std::to_string(rank) : "NA");
         t << '\t' << yes_no(r.conserved);
         for (const std::string& residues : r.residues) t << '\t' << residues;
-        t << "\n";
+        t << specificity_fields(s, static_cast<std::size_t>(r.column - 1)) << "\n";
     }
     return t.str();
 }
@@ -143,6 +156,9 @@ std::string table_header(const run_configuration& c, const run_findings& f, cons
     h += "# date: " + utc_now() + "\n";
     h += "# reference: " + s.reference_name + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
     h += "# outcome: " + s.outcome + "\n";
+    if (!s.specificity.empty())
+        h += "# specificity scores: " + std::to_string(s.specificity_used.shuffles) +
+             " shuffles of the group labels from seed " + std::to_string(s.specificity_used.seed) + "\n";
     return h;
 }
 

@@ -163,6 +163,22 @@ std::vector<sequence_row> sequence_rows(const run_configuration& c, const run_fi
     return rows;
 }
 
+// Each kept sequence in its basic group of largest membership (the first on
+// ties), outliers in none.
+std::vector<int> basic_group_of_rows(const run_findings& f) {
+    std::vector<int> group_of(f.input_names.size(), -1);
+    const group_set& g = f.groups;
+    for (std::size_t j = 0; j < f.kept.size() && static_cast<int>(j) < g.membership.Nrows(); ++j) {
+        int best = -1;
+        for (int b = 0; b < g.basic; ++b) {
+            const double v = g.membership.element(static_cast<int>(j), b);
+            if (v > 0 && (best < 0 || v > g.membership.element(static_cast<int>(j), best))) best = b;
+        }
+        group_of[static_cast<std::size_t>(f.kept[j])] = best;
+    }
+    return group_of;
+}
+
 }  // namespace
 
 int find_reference(const run_configuration& c, const loaded_alignment& input) {
@@ -181,6 +197,10 @@ run_summary summarise(const run_configuration& c, const run_findings& f, const s
     s.sequences = sequence_rows(c, f);
     for (const global_position_structure& p : f.predicted) s.sdp_columns.push_back(p.position);
     s.outcome = outcome;
+    // Shuffles from the seed of the run, so that the scores repeat with it.
+    s.specificity_used.seed = c.seed_given ? c.seed : f.seeded ? f.seed : 1;
+    if (f.groups.basic >= 2)
+        s.specificity = score_specificity(f.alignment.letters, basic_group_of_rows(f), f.groups.basic, s.specificity_used);
     const int m = f.analysis.m;
     s.axes_available = std::min(m, 3);
     double total = 0;

@@ -8,6 +8,7 @@
 
 #include "run_configuration.h"
 #include "run_findings.h"
+#include "specificity.h"
 
 namespace grovet {
 
@@ -51,6 +52,8 @@ struct run_summary {
     std::vector<group_row> groups;  // basic groups
     std::vector<int> sdp_columns;   // in the report's order
     std::string outcome;            // "SDPs predicted", "no stable groups", ...
+    std::vector<specificity_scores> specificity;  // per input column, for the basic groups
+    specificity_settings specificity_used;
     double axis_percent[3] = {0, 0, 0};  // share of inertia of axes 1..3 (adjusted)
     int axes_available = 0;
 };

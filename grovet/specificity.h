@@ -1,0 +1,37 @@
+// Scores of how well each alignment column separates the groups of a run,
+// from the field's established definitions: mutual information between
+// residue and group with a shuffle Z-score, a within-minus-between BLOSUM62
+// similarity, and each group's relative entropy against the rest.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace grovet {
+
+struct specificity_scores {
+    double mi = 0;              // bits, bias-corrected
+    bool z_defined = false;
+    double mi_z = 0;            // against shuffled group labels
+    bool similarity_defined = false;  // false: a group has too many gaps here
+    double within_between = 0;
+    int specific_group = -1;    // the group whose residues differ most from the rest's
+    double specific_kl = 0;     // bits
+    int specificity_rank = 0;   // 1 = best; 0 when mi_z is undefined
+};
+
+struct specificity_settings {
+    int shuffles = 100;
+    unsigned seed = 1;
+    double group_gap_limit = 0.3;  // share of gaps in a group above which the similarity is not scored
+    double pseudocount = 0.5;      // per symbol, for the relative entropy
+};
+
+// Scores every column of `letters` (rows of equal length, residues as
+// upper-case letters, anything else a gap) for the groups in `group_of`
+// (per row, 0..groups-1, or -1 for a row left out).
+std::vector<specificity_scores> score_specificity(const std::vector<std::string>& letters,
+                                                  const std::vector<int>& group_of, int groups,
+                                                  const specificity_settings& settings);
+
+}  // namespace grovet
