@@ -142,6 +142,7 @@ std::vector<sequence_row> sequence_rows(const run_configuration& c, const run_fi
     std::vector<sequence_row> rows(f.input_names.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].name = f.input_names[i];
+        rows[i].letters = f.alignment.letters[i];
         rows[i].outlier = true;
         rows[i].group = "outlier";
     }

@@ -35,6 +35,7 @@ struct sequence_row {
     std::string name;
     bool outlier = false;
     std::string group;                // "-" when the run found no groups
+    std::string letters;              // aligned, as read: upper case, gaps as written
     std::vector<double> coordinates;  // axes 1..3 that exist
 };
 
