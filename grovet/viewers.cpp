@@ -1,14 +1,317 @@
-// Files for alignment and structure viewers.
+// Files for alignment and structure viewers: the SDPs in each viewer's own
+// numbering, coloured by average rank, and the groups of the sequences.
 #include "viewers.h"
+
+#include <climits>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <sstream>
 
 namespace grovet {
 
-std::vector<output_file> jalview_files(const run_configuration& c, const run_summary&) {
-    return {{c.jalview_prefix + ".features", ""}, {c.jalview_prefix + ".annotations", "JALVIEW_ANNOTATION\n"}};
+namespace {
+
+// Colour steps of the average rank, strongest first (rank 1 is the best).
+// The bounds double because ranks crowd near 1 and thin out above.
+struct rank_step {
+    double up_to;
+    const char* name;  // for PyMOL
+    const char* hex;
+    int rgb[3];
+};
+
+const rank_step kRankSteps[] = {
+    {2, "grovet_rank_up_to_2", "a50f15", {165, 15, 21}},
+    {4, "grovet_rank_up_to_4", "de2d26", {222, 45, 38}},
+    {8, "grovet_rank_up_to_8", "fb6a4a", {251, 106, 74}},
+    {std::numeric_limits<double>::infinity(), "grovet_rank_above_8", "fcae91", {252, 174, 145}},
+};
+constexpr int kSteps = sizeof kRankSteps / sizeof kRankSteps[0];
+
+int step_of(double rank) {
+    int step = 0;
+    while (step + 1 < kSteps && rank > kRankSteps[step].up_to) ++step;
+    return step;
 }
 
-output_file pymol_script(const run_configuration& c, const run_summary&) { return {c.pymol_file, ""}; }
+// Pale, so that residue letters and the SDP features stay readable on them.
+const char* const kGroupColours[] = {"8dd3c7", "bebada", "80b1d3", "b3de69", "ffffb3",
+                                     "fdb462", "d9d9d9", "bc80bd", "ccebc5", "ffed6f"};
 
-output_file chimerax_script(const run_configuration& c, const run_summary&) { return {c.chimerax_file, ""}; }
+// "1", "2.5", "1.33": enough to tell ranks apart in a label.
+std::string rank_text(double rank) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", rank);
+    std::string t = text;
+    t.erase(t.find_last_not_of('0') + 1);
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+}
+
+// "up to 2", ..., "above 8".
+std::string step_text(int k) {
+    return k + 1 < kSteps ? "up to " + rank_text(kRankSteps[k].up_to) : "above " + rank_text(kRankSteps[k - 1].up_to);
+}
+
+// Text for a comment line: a line break inside it would end the comment and
+// make the rest a command.
+std::string one_line(std::string text) {
+    for (char& ch : text)
+        if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& words, const char* separator) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : separator) + w;
+    return text;
+}
+
+// ---- Structure scripts ----
+
+// The SDP columns in column order: those with a residue of the reference,
+// and those where the reference has a gap.
+struct sdp_residues {
+    std::vector<const column_row*> placed;
+    std::vector<std::string> gapped;
+};
+
+sdp_residues reference_sdps(const run_summary& s) {
+    sdp_residues r;
+    for (const column_row& row : s.columns) {
+        if (!row.sdp) continue;
+        if (row.reference_has_residue)
+            r.placed.push_back(&row);
+        else
+            r.gapped.push_back(std::to_string(row.column));
+    }
+    return r;
+}
+
+std::string residue_label(const column_row& r) { return reference_label(r) + " rank " + rank_text(r.average_rank); }
+
+const char* const kPymolUse =
+    "To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).";
+const char* const kChimeraxUse = "To use: open a structure in ChimeraX, then this file (open and its name).";
+
+// The comment lines that open both scripts; `use` says how to run it.
+std::string script_header(const run_configuration& c, const run_summary& s, const sdp_residues& sdps,
+                          const char* use) {
+    std::ostringstream t;
+    t << "# " << program_version() << ": the SDP residues of " << one_line(s.reference_name) << " on chain "
+      << c.chain << ", coloured by average rank\n";
+    t << "# command: " << one_line(c.command_line) << "\n";
+    t << "# " << use << "\n";
+    if (s.sdp_columns.empty()) t << "# Nothing to select: the run found no SDP (" << s.outcome << ").\n";
+    if (!sdps.gapped.empty())
+        t << "# Left out, the reference has a gap there: SDP column" << (sdps.gapped.size() > 1 ? "s " : " ")
+          << joined(sdps.gapped, ", ") << ".\n";
+    if (!s.sdp_columns.empty() && sdps.placed.empty())
+        t << "# Nothing to select: no SDP falls on a residue of the reference.\n";
+    if (sdps.placed.empty()) return t.str();
+    t << "# Colours by average rank, lower is stronger:";
+    for (int k = 0; k < kSteps; ++k) t << (k ? ", " : " ") << step_text(k) << " #" << kRankSteps[k].hex;
+    t << ".\n";
+    return t.str();
+}
+
+using number_notation = std::string (*)(const column_row&);
+
+// The residue numbers of each colour step, in a viewer's notation.
+std::map<int, std::vector<std::string>> numbers_by_step(const sdp_residues& sdps, number_notation number) {
+    std::map<int, std::vector<std::string>> steps;
+    for (const column_row* r : sdps.placed) steps[step_of(r->average_rank)].push_back(number(*r));
+    return steps;
+}
+
+std::vector<std::string> all_numbers(const sdp_residues& sdps, number_notation number) {
+    std::vector<std::string> numbers;
+    for (const column_row* r : sdps.placed) numbers.push_back(number(*r));
+    return numbers;
+}
+
+// PyMOL reads "-5" in a residue list as a range: a negative number is escaped.
+std::string pymol_number(const column_row& r) {
+    const std::string n = std::to_string(r.reference_number);
+    return r.reference_number < 0 ? "\\" + n : n;
+}
+
+std::string chimerax_number(const column_row& r) { return std::to_string(r.reference_number); }
+
+std::string pymol_commands(const run_configuration& c, const sdp_residues& sdps) {
+    std::ostringstream t;
+    const std::string chain = "chain " + c.chain + " and resi ";
+    for (const rank_step& step : kRankSteps)
+        t << "set_color " << step.name << ", [" << step.rgb[0] << ", " << step.rgb[1] << ", " << step.rgb[2] << "]\n";
+    t << "select grovet_sdps, " << chain << joined(all_numbers(sdps, pymol_number), "+") << "\n";
+    for (const auto& [step, numbers] : numbers_by_step(sdps, pymol_number))
+        t << "color " << kRankSteps[step].name << ", " << chain << joined(numbers, "+") << "\n";
+    t << "show sticks, grovet_sdps\n";
+    for (const column_row* r : sdps.placed)
+        t << "label " << chain << pymol_number(*r) << " and name CA, \"" << residue_label(*r) << "\"\n";
+    t << "deselect\n";
+    return t.str();
+}
+
+std::string chimerax_commands(const run_configuration& c, const sdp_residues& sdps) {
+    std::ostringstream t;
+    const std::string chain = "/" + c.chain + ":";
+    t << "name grovet_sdps " << chain << joined(all_numbers(sdps, chimerax_number), ",") << "\n";
+    for (const auto& [step, numbers] : numbers_by_step(sdps, chimerax_number))
+        t << "color " << chain << joined(numbers, ",") << " #" << kRankSteps[step].hex << "\n";
+    t << "show grovet_sdps atoms\n";
+    for (const column_row* r : sdps.placed)
+        t << "label " << chain << chimerax_number(*r) << " text \"" << residue_label(*r) << "\"\n";
+    t << "select grovet_sdps\n";
+    return t.str();
+}
+
+// ---- Jalview ----
+
+// How Jalview names a sequence of a FASTA file: the header's first word,
+// less a "/start-end" ending, which numbers its first residue instead.
+struct jalview_sequence {
+    std::string id;
+    long start = 1;
+};
+
+bool all_digits(const std::string& text) {
+    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+jalview_sequence jalview_name(const std::string& header) {
+    // Java's trim: anything up to the blank at either end.
+    std::string::size_type first = 0, end = header.size();
+    while (first < end && static_cast<unsigned char>(header[first]) <= ' ') ++first;
+    while (end > first && static_cast<unsigned char>(header[end - 1]) <= ' ') --end;
+    const std::string trimmed = header.substr(first, end - first);
+    const std::string word = trimmed.substr(0, trimmed.find(' '));
+    jalview_sequence s{word, 1};
+    const std::string::size_type dash = word.rfind('-');
+    const std::string::size_type slash = dash == std::string::npos ? dash : word.rfind('/', dash);
+    if (slash == std::string::npos) return s;
+    const std::string from = word.substr(slash + 1, dash - slash - 1), to = word.substr(dash + 1);
+    if (!all_digits(from) || !all_digits(to)) return s;
+    const long long a = std::stoll(from), b = std::stoll(to);
+    if (a < 1 || a > b || b > INT_MAX) return s;
+    return {word.substr(0, slash), static_cast<long>(a)};
+}
+
+std::string lower_case(std::string text) {
+    for (char& ch : text)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    return text;
+}
+
+// The id and index columns of a feature line. Jalview matches ids ignoring
+// case and applies a feature to every match, so an id that is empty, shared
+// or holds a control character (a tab would end the field) gives way to the
+// sequence's place in the alignment (from 0).
+std::vector<std::string> feature_sequence_fields(const std::vector<jalview_sequence>& names) {
+    std::map<std::string, int> uses;
+    for (const jalview_sequence& n : names) ++uses[lower_case(n.id)];
+    std::vector<std::string> fields;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& id = names[i].id;
+        bool plain = !id.empty() && uses[lower_case(id)] == 1;
+        for (char ch : id) plain = plain && static_cast<unsigned char>(ch) >= ' ';
+        fields.push_back(plain ? id + "\t-1" : "ID_NOT_SPECIFIED\t" + std::to_string(i));
+    }
+    return fields;
+}
+
+// Jalview counts every character but '-' and '.' as a residue; SDP features
+// go on letters only.
+bool jalview_gap(char ch) { return ch == '-' || ch == '.'; }
+
+std::string features_file(const run_summary& s) {
+    std::ostringstream t;
+    // Graduated by score, the average rank: the darkest at 1, the palest from 8 on.
+    t << "SDP\t" << kRankSteps[0].hex << "|" << kRankSteps[kSteps - 1].hex << "|absolute|1|"
+      << rank_text(kRankSteps[kSteps - 2].up_to) << "\n";
+    std::vector<jalview_sequence> names;
+    for (const sequence_row& q : s.sequences) names.push_back(jalview_name(q.name));
+    const std::vector<std::string> fields = feature_sequence_fields(names);
+    for (std::size_t i = 0; i < s.sequences.size(); ++i) {
+        const std::string& letters = s.sequences[i].letters;
+        long position = names[i].start - 1;
+        for (const column_row& r : s.columns) {
+            const char ch = letters[static_cast<std::size_t>(r.column - 1)];
+            if (jalview_gap(ch)) continue;
+            ++position;
+            if (!r.sdp || ch < 'A' || ch > 'Z') continue;
+            t << "column " << r.column << ": average rank " << rank_text(r.average_rank) << "\t" << fields[i] << "\t"
+              << position << "\t" << position << "\tSDP\t" << rank_text(r.average_rank) << "\n";
+        }
+    }
+    return t.str();
+}
+
+// One value of the bar graph: its height, the mark under it, its tooltip
+// and colour. Commas, bars and brackets are the format's own.
+std::string bar_value(const column_row& r) {
+    if (!r.ranked) return "";
+    char height[32];
+    std::snprintf(height, sizeof height, "%.4g", 1 / r.average_rank);
+    return std::string(height) + (r.sdp ? ",*," : ",,") + "column " + std::to_string(r.column) +
+           (r.reference_has_residue ? " (reference " + reference_label(r) + ")" : " (gap in the reference)") +
+           ": average rank " + rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
+           (r.sdp ? kRankSteps[step_of(r.average_rank)].hex : "a0a0a0") + "]";
+}
+
+// "1-4,7": 1-based places in the alignment.
+std::string index_ranges(const std::vector<int>& members) {
+    std::string text;
+    for (std::size_t k = 0; k < members.size();) {
+        std::size_t last = k;
+        while (last + 1 < members.size() && members[last + 1] == members[last] + 1) ++last;
+        text += (text.empty() ? "" : ",") + std::to_string(members[k] + 1);
+        if (last > k) text += "-" + std::to_string(members[last] + 1);
+        k = last + 1;
+    }
+    return text;
+}
+
+std::string annotations_file(const run_configuration& c, const run_summary& s) {
+    std::ostringstream t;
+    t << "# " << program_version() << ": average rank per column and the groups of the sequences\n";
+    t << "# command: " << one_line(c.command_line) << "\n";
+    t << "JALVIEW_ANNOTATION\n";
+    std::vector<std::string> values;
+    for (const column_row& r : s.columns) values.push_back(bar_value(r));
+    t << "BAR_GRAPH\t1/average rank\t" << program_version()
+      << ": 1 / average rank of the column, taller is stronger; * marks the SDPs\t" << joined(values, "|") << "\n";
+    const std::string end = std::to_string(s.columns.size());
+    for (std::size_t g = 0; g < s.groups.size(); ++g) {
+        const group_row& group = s.groups[g];
+        if (group.members.empty()) continue;
+        const char* colour = kGroupColours[g % (sizeof kGroupColours / sizeof kGroupColours[0])];
+        t << "SEQUENCE_GROUP\t" << group.name << "\t1\t" << end << "\t" << index_ranges(group.members) << "\n";
+        t << "PROPERTIES\t" << group.name << "\tidColour=" << colour << "\toutlineColour=808080\n";
+    }
+    return t.str();
+}
+
+}  // namespace
+
+std::vector<output_file> jalview_files(const run_configuration& c, const run_summary& s) {
+    return {{c.jalview_prefix + ".features", features_file(s)},
+            {c.jalview_prefix + ".annotations", annotations_file(c, s)}};
+}
+
+output_file pymol_script(const run_configuration& c, const run_summary& s) {
+    const sdp_residues sdps = reference_sdps(s);
+    std::string text = script_header(c, s, sdps, kPymolUse);
+    if (!sdps.placed.empty()) text += pymol_commands(c, sdps);
+    return {c.pymol_file, text};
+}
+
+output_file chimerax_script(const run_configuration& c, const run_summary& s) {
+    const sdp_residues sdps = reference_sdps(s);
+    std::string text = script_header(c, s, sdps, kChimeraxUse);
+    if (!sdps.placed.empty()) text += chimerax_commands(c, sdps);
+    return {c.chimerax_file, text};
+}
 
 }  // namespace grovet
