@@ -64,7 +64,7 @@ std::string one_line(std::string text) {
 
 std::string joined(const std::vector<std::string>& words, const char* separator) {
     std::string text;
-    for (const std::string& w : words) text += (text.empty() ? "" : separator) + w;
+    for (std::size_t k = 0; k < words.size(); ++k) text += (k ? separator : "") + words[k];
     return text;
 }
 
