@@ -5,9 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# pymol, jalview and unzip: the tests that load grovet's viewer files in the
+# viewers themselves (label viewers).
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
           r-base-core liblapack-dev libopenblas-dev
-          chromium-headless-shell libxml2-utils)
+          chromium-headless-shell libxml2-utils
+          pymol jalview unzip)
 
 missing=()
 for p in "${packages[@]}"; do
