@@ -12,6 +12,9 @@
 # exactly those under golden/NAME.files/, byte for byte (so a case that must
 # write no file has no such folder).
 #
+# The first line of standard output is compared without the commit when it
+# is a --version line ("grovet 1.0.0 (alignment suite, commit 0123abcd)").
+#
 # The work directory holds links that the arguments name, so that paths in
 # messages are the same on every machine: data/ (the table's data folder),
 # testdata/ (tests/data), examples/ (the repository's examples) and shared/
@@ -73,6 +76,10 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
         timeout 600 "$prog" "$@" </dev/null >"$work/stdout" 2>"$work/stderr"
         echo $? >"$work/status"
     )
+    # A --version line names the commit of the build, which changes with
+    # every commit and is absent outside a checkout: it is compared without.
+    sed -i -E '1s/^([a-z]+ [0-9][0-9.]* \(alignment suite), commit [0-9a-f]+(-modified)?\)$/\1)/' \
+        "$work/stdout"
     actual_status=$(cat "$work/status")
     problems=()
     [ "$actual_status" = "$status" ] || problems+=("exit status $actual_status, expected $status")

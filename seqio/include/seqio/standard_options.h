@@ -1,0 +1,22 @@
+// The long options every program of the suite answers the same way, before
+// its own command line is read: "--help" and "--version".
+#pragma once
+
+#include <string>
+
+namespace seqio {
+
+enum class standard_option { none, help, version };
+
+// The first "--help" or "--version" among the words after the program name,
+// wherever it stands: the programs' own parsers would take either for an
+// error, a file name or a word to pass over.
+standard_option find_standard_option(int argc, const char* const* argv);
+
+// The --version line, without its newline: "grovet 1.0.0 (alignment suite,
+// commit 0123456789ab)"; the commit is left out ("grovet 1.0.0 (alignment
+// suite)") when the build was not made from a git checkout, and carries
+// "-modified" when the checkout had uncommitted changes.
+std::string version_line(const char* program);
+
+}  // namespace seqio
