@@ -22,4 +22,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # pelmic's Limits tests run the program under "ulimit -v", which
 # AddressSanitizer's shadow memory cannot start under; the normal test run
 # covers them, and the in-process storage tests check the same booking here.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^Limits[.]' "$@"
+# The installation and package tests (label "package") check how the suite
+# is installed and packaged, not its code (the package is built apart,
+# without the sanitizers); the normal test run has them.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^Limits[.]' -LE '^package$' "$@"

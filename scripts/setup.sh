@@ -5,12 +5,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# pymol, jalview and unzip: the tests that load grovet's viewer files in the
-# viewers themselves (label viewers).
+# The suite's build and tests; chromium-headless-shell and libxml2-utils
+# check grovet's page; pymol, jalview and unzip load its viewer files in the
+# viewers themselves (label viewers); the last line: manual pages, and
+# building and checking the Debian package.
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
           r-base-core liblapack-dev libopenblas-dev
           chromium-headless-shell libxml2-utils
-          pymol jalview unzip)
+          pymol jalview unzip
+          man-db groff-base dpkg-dev debhelper lintian)
 
 missing=()
 for p in "${packages[@]}"; do
