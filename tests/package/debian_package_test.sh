@@ -48,6 +48,8 @@ if ! (cd "$tmp/alignment-suite" &&
     exit 1
 fi
 lap dpkg-buildpackage
+# Debian's build flags (fortification, -O2) may bring warnings of their own.
+grep -E 'warning:' "$tmp/build.log" | sed 's/^/    build: /'
 deb=$(ls "$tmp"/alignment-suite_*.deb)
 
 # Errors fail the test; warnings and the rest are listed for the record.
