@@ -5,7 +5,19 @@
 namespace grovet {
 
 inline constexpr const char* kLongOptionsHelp =
-    "   Long options: \n"
+    "   Long options (--name VALUE or --name=VALUE): \n"
+    "\n"
+    "     --threads N                  Number of threads for the k-means passes, 1 to 4096;\n"
+    "                                     the result is the same whatever the number\n"
+    "                                     Default value is the cores grovet may run on\n"
+    "\n"
+    "     --seed N                     Seed of the k-means random generator, 0 to 4294967295\n"
+    "                                     Default value is taken from the clock and shown\n"
+    "                                     on standard error\n"
+    "\n"
+    "     --progress                   Shows the k-means search on standard error a line\n"
+    "                                     per number of groups tried (by default it is shown\n"
+    "                                     in place on a terminal, and not otherwise)\n"
     "\n"
     "     --help                       Prints this text and exits\n"
     "     --version                    Prints the version of grovet and exits\n"
