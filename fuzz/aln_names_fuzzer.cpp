@@ -1,5 +1,6 @@
 // Fuzzes the alignment reader as purlex drives it (HSSP and ">" files, with
-// names), then the filter and the three writers on what it read. ">" files
+// names and kept letters), then the filter and the three writers on what it
+// read. ">" files
 // are also read by a plain model of the format, and the two must agree.
 #include <cstring>
 
@@ -41,7 +42,7 @@ std::vector<ModelRecord> model_records(const std::uint8_t* data, std::size_t siz
         } else if (!records.empty()) {
             for (std::size_t i = 0; i < length; ++i)
                 if (is_position_char(static_cast<unsigned char>(line[i])))
-                    records.back().codes.push_back(static_cast<unsigned char>(seqio::aa_index(line[i])));
+                    records.back().codes.push_back(static_cast<unsigned char>(seqio::aa_index_kept(line[i])));
         }
         start = end + 1;
     }
@@ -108,10 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::begin_input();
     fuzz::InputFile input(data, size);
     fuzz::ReadAlignment a;
+    a.codes = seqio::kKeptLetterCodes;
     std::vector<std::string> names;
     fuzz::ReadOutcome outcome = fuzz::read_alignment(input.path(), a, [&](fuzz::ReadAlignment& r) {
         names.assign(static_cast<std::size_t>(r.n) + 1, std::string());
-        seqio::read_aln(r.m, r.aln, nullptr, &names);
+        seqio::read_aln(r.m, r.aln, nullptr, &names, seqio::LetterCodes::kept);
     });
     bool pir = a.m.type == seqio::AlnType::pir;
     if (outcome == fuzz::ReadOutcome::failed && pir && a.aln) check_refusal(data, size);

@@ -52,6 +52,13 @@ private:
     std::string path_;
 };
 
+// A stream that swallows what a harness does not look at (warnings among them).
+inline std::FILE* null_stream() {
+    static std::FILE* sink = std::fopen("/dev/null", "w");
+    if (!sink) finding("cannot open /dev/null");
+    return sink;
+}
+
 // The library's message stream, installed once with the throwing exit
 // handler; begin() empties it before each input, printed() tells whether
 // that input's run wrote anything on it.
@@ -77,6 +84,7 @@ private:
         file_ = std::tmpfile();
         if (!file_) finding("tmpfile failed");
         seqio::set_message_stream(file_);
+        seqio::set_warning_stream(null_stream());
         seqio::set_exit_handler(throw_exit);
     }
     std::FILE* file_;
@@ -91,13 +99,6 @@ inline void reset_line_reader() {
     if (!empty) finding("cannot open /dev/null");
     std::rewind(empty);
     seqio::leelinea(empty);
-}
-
-// A stream that swallows what a harness does not look at.
-inline std::FILE* null_stream() {
-    static std::FILE* sink = std::fopen("/dev/null", "w");
-    if (!sink) finding("cannot open /dev/null");
-    return sink;
 }
 
 // Starts one input: messages emptied, line reader fresh.

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
-#include <sys/stat.h>
 
 #include "correlation.h"
 #include "entropy.h"
@@ -16,6 +16,7 @@
 #include "seqio/abort.h"
 #include "seqio/aln_reader.h"
 #include "seqio/matrix_reader.h"
+#include "seqio/memory.h"
 #include "seqio/residue.h"
 #include "similarity.h"
 
@@ -78,8 +79,8 @@ void check_matrix(const seqio::AaMatrix& m, const char* path) {
 void allocate_storage(Run& r) {
     const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
     const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
-    r.aln = take_alignment(r.n, r.l);
-    book_storage(l1, 3 * sizeof(int) + 2, kPositionArraysStep);
+    r.aln = seqio::allocate_aln(r.n, r.l);
+    seqio::book_storage(l1, 3 * sizeof(int) + 2, kPositionArraysStep);
     try {
         r.annotations.reset(r.l);
     } catch (const std::bad_alloc&) {
@@ -109,13 +110,25 @@ void allocate_storage(Run& r) {
     if (r.settings.shuffles > 0) r.permuted = take<float>(pair_entries, kProteinPairsStep);
 }
 
+// The seed of the permutations: the one given with --seed, else the one
+// taken from `date`, which is written out so that the run can be repeated.
+void seed_permutations(const Settings& settings, std::FILE* err) {
+    if (settings.seed_given) {
+        std::srand(settings.seed);
+        return;
+    }
+    int seed = 0;
+    if (setsrand(&seed) < 0) seqio::fail("** Couldn't set seed for RND using 'date'.\n");
+    std::fprintf(err, "\rRandom seed: %d (from date; --seed=%d repeats this run)\n", seed, seed);
+}
+
 void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
     const int count = r.settings.shuffles;
     if (count == 0) {
         std::fprintf(err, "\rNo background distribution. Raw scores.\n");
         return;
     }
-    if (setsrand() < 0) seqio::fail("** Couldn't set seed for RND using 'date'.\n");
+    seed_permutations(r.settings, err);
     std::fprintf(err, "\rBackground distribution with %d random alns.\n", count);
     const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
     const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
@@ -144,8 +157,20 @@ void read_alignment(Run& r, seqio::AlnMeasure& m, std::FILE* err) {
     fill_columns(r.aln, r.cols);
 }
 
+// A run that scores fewer than a tenth of the positions is probably not
+// what was meant: an unaligned file, or fragments that put gaps everywhere.
+void hint_on_gaps(const Run& r) {
+    int scored = 0;
+    for (int p = 1; p <= r.l; ++p) scored += is_scored(r.gap_pct[p]);
+    if (static_cast<long long>(scored) * 10 >= r.l) return;
+    seqio::warn("** Hint: only %d of %d positions are scored, the others having gaps in 10 %% or more of the "
+                "sequences: is the file aligned, or does it hold fragments (purlex -F removes them)?\n",
+                scored, r.l);
+}
+
 void derive_similarities(Run& r, std::FILE* err) {
     for (int p = 1; p <= r.l; ++p) r.gap_pct[p] = gap_percentage(r.cols.column(p), r.n);
+    hint_on_gaps(r);
     protein_similarity(r.aln, r.cols, r.matrix.v, r.identities, r.sim_sum, r.sim_shared, err);
     int i = 0, j = 0;
     if (find_non_finite(r.n, r.identities, i, j))
@@ -265,6 +290,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     }
     seqio::set_program(seqio::Program::pelmic);
     seqio::set_message_stream(out);
+    seqio::set_warning_stream(err, "\r");
     std::fprintf(err, "Pelmic-Corvane v. %s\n", kVersion);
 
     Run r;

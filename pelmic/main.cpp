@@ -1,12 +1,11 @@
 // pelmic: scores alignment positions by how their pair similarities follow
 // the similarities of the whole sequences.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "help_text.h"
 #include "options.h"
 #include "pelmic.h"
+#include "seqio/abort.h"
 #include "seqio/standard_options.h"
 
 namespace {
@@ -29,12 +28,4 @@ int answer_or_run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int status = answer_or_run(argc, argv);
-    // Results that could not be written (a full disk, a closed pipe) are not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "** Error: Can't write the results: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return seqio::flush_results(stdout, stderr, answer_or_run(argc, argv)); }

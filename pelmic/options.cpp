@@ -1,8 +1,10 @@
-// Command line of pelmic: options recognised by their second character.
+// Command line of pelmic: one-letter options recognised by their second
+// character, long options by their name, each from a table.
 #include "options.h"
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "seqio/abort.h"
 #include "seqio/numbers.h"
@@ -10,8 +12,99 @@
 namespace pelmic {
 
 namespace {
-// The value of an option starts at its fourth character ("-S=5", "-Sx5");
-// a shorter argument has an empty value.
+
+// What an option sets. `word` is the option as written, for the messages;
+// `value` is its value (empty for an option without one).
+using Apply = void (*)(Settings& s, const char* word, const char* value);
+
+void set_external(Settings& s, const char*, const char* value) { s.external_path = value; }
+void set_linear(Settings& s, const char*, const char*) { s.rank = false; }
+void skip_entropy(Settings& s, const char*, const char*) { s.entropy = false; }
+void list_similarities(Settings& s, const char*, const char*) { s.list_similarities = true; }
+void list_two_class(Settings& s, const char*, const char*) { s.list_two_class = true; }
+void list_permutations(Settings& s, const char*, const char*) { s.list_permutations = true; }
+void list_alignment(Settings& s, const char*, const char*) { s.list_alignment = true; }
+
+void set_shuffles(Settings& s, const char* word, const char* value) {
+    long long n = 0;
+    if (!seqio::whole_integer(value, &n))
+        seqio::fail("** Invalid option '%s': expected -S=n, n a whole number of random alignments from 0 to %d "
+                    "(the value follows \"=\" in the same word, e.g. -S=100).\n",
+                    word, INT_MAX - 1);
+    // Loops count up to and including the value: INT_MAX itself would never end them.
+    if (n < 0 || n >= INT_MAX) seqio::fail("** Invalid 'nsuffl' (%lld)\n", n);
+    s.shuffles = static_cast<int>(n);
+}
+
+void set_seed(Settings& s, const char* word, const char* value) {
+    long long n = 0;
+    if (!seqio::whole_integer(value, &n) || n < 0 || n > static_cast<long long>(UINT_MAX))
+        seqio::fail("** Invalid option '%s': expected --seed=N, N a whole number from 0 to %u (e.g. --seed=42).\n",
+                    word, UINT_MAX);
+    s.seed_given = true;
+    s.seed = static_cast<unsigned>(n);
+}
+
+// One-letter options: "-S=5" (or "-Sx5": the value starts at the fourth
+// character, whatever the third).
+struct LetterOption {
+    char letter;
+    Apply apply;
+};
+constexpr LetterOption kLetterOptions[] = {
+    {'M', set_external},      {'N', set_linear},     {'E', skip_entropy},      {'S', set_shuffles},
+    {'1', list_similarities}, {'2', list_two_class}, {'3', list_permutations}, {'5', list_alignment},
+};
+
+// Long options: "--name=VALUE", or "--name VALUE" in two words when valued.
+struct LongOption {
+    const char* name;
+    bool valued;
+    Apply apply;
+};
+constexpr LongOption kLongOptions[] = {
+    {"seed", true, set_seed},
+};
+
+const LetterOption* find_letter(char letter) {
+    for (const LetterOption& o : kLetterOptions)
+        if (o.letter == letter) return &o;
+    return nullptr;
+}
+
+// The long option that `word` ("--name" or "--name=VALUE") names, if any.
+const LongOption* find_long(const char* word) {
+    if (std::strncmp(word, "--", 2) != 0) return nullptr;
+    for (const LongOption& o : kLongOptions) {
+        std::size_t n = std::strlen(o.name);
+        if (std::strncmp(word + 2, o.name, n) != 0) continue;
+        char next = word[2 + n];
+        if (next == '\0' || (next == '=' && o.valued)) return &o;
+    }
+    return nullptr;
+}
+
+// Applies the long option of argv[i]; returns the number of further words
+// it took (its value, when given as the next word).
+int apply_long(const LongOption& o, Settings& s, int argc, const char* const* argv, int i) {
+    const char* word = argv[i];
+    if (!o.valued) {
+        o.apply(s, word, "");
+        return 0;
+    }
+    if (const char* equals = std::strchr(word, '=')) {
+        o.apply(s, word, equals + 1);
+        return 0;
+    }
+    if (i + 1 >= argc) {
+        o.apply(s, word, "");
+        return 0;
+    }
+    std::string words = std::string(word) + " " + argv[i + 1];
+    o.apply(s, words.c_str(), argv[i + 1]);
+    return 1;
+}
+
 }  // namespace
 
 bool Settings::uses_external() const { return external_path.find("------") == std::string::npos; }
@@ -19,26 +112,16 @@ bool Settings::uses_external() const { return external_path.find("------") == st
 Settings parse_options(int argc, const char* const* argv) {
     Settings s;
     for (int i = 3; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (arg[0] != '-') continue;
-        const char* value = seqio::option_value(arg);
-        switch (arg[1]) {
-            case 'M': s.external_path = value; break;
-            case 'N': s.rank = false; break;
-            case 'E': s.entropy = false; break;
-            case 'S': {
-                long long n = seqio::parse_integer(value);
-                // Loops count up to and including the value: INT_MAX itself would never end them.
-                if (n < 0 || n >= INT_MAX) seqio::fail("** Invalid 'nsuffl' (%lld)\n", n);
-                s.shuffles = static_cast<int>(n);
-                break;
-            }
-            case '1': s.list_similarities = true; break;
-            case '2': s.list_two_class = true; break;
-            case '3': s.list_permutations = true; break;
-            case '5': s.list_alignment = true; break;
-            default: break;
+        const char* word = argv[i];
+        if (const LongOption* o = find_long(word)) {
+            i += apply_long(*o, s, argc, argv, i);
+            continue;
         }
+        const LetterOption* o = word[0] == '-' ? find_letter(word[1]) : nullptr;
+        if (o)
+            o->apply(s, word, seqio::option_value(word));
+        else
+            seqio::warn("** Warning: ignored argument: %s\n", word);
     }
     return s;
 }

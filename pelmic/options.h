@@ -22,15 +22,21 @@ struct Settings {
     bool list_two_class = false;     // "-2"
     bool list_permutations = false;  // "-3"
     bool list_alignment = false;     // "-5"
+    bool seed_given = false;  // "--seed=N": the permutations' seed, else taken from `date`
+    unsigned seed = 0;
 
     bool uses_external() const;
 };
 
-// Reads the options from the third argument on, each by its second
-// character; the value of a valued option starts at its fourth character.
-// Arguments not starting with "-" and unknown letters are ignored; a later
-// option overrides an earlier one. A negative (or larger than int) "-S" count
-// prints "** Invalid 'nsuffl' (n)" on the message stream and ends the program
+// Reads the options from the third argument on: one-letter options by their
+// second character, the value of a valued one from its fourth character on;
+// long options as "--name=VALUE" or "--name VALUE". A later option overrides
+// an earlier one. Other words (not starting with "-", unknown letters and
+// names) are passed over, each with "** Warning: ignored argument: WORD" on
+// the warning stream. A negative (or larger than int) "-S" count prints
+// "** Invalid 'nsuffl' (n)", an "-S" value that is not a whole number or a
+// "--seed" value that is not one from 0 to 4294967295 a message naming the
+// word and the expected form, on the message stream; each ends the program
 // with status 1.
 Settings parse_options(int argc, const char* const* argv);
 

@@ -19,15 +19,18 @@ int seed_from_date_line(const char* line) {
     return seed;
 }
 
-int setsrand() {
-    // The C locale keeps the time at the offsets the seed is read from.
-    std::FILE* pipe = popen("LC_ALL=C date", "r");
+int setsrand(int* seed) {
+    // The C locale keeps the time at the offsets the seed is read from. A
+    // missing command is reported by the caller's own message, not the shell's.
+    std::FILE* pipe = popen("LC_ALL=C date 2>/dev/null", "r");
     if (!pipe) return -1;
     char line[999];
     bool got_line = std::fgets(line, sizeof line, pipe) != nullptr;
     pclose(pipe);
     if (!got_line) return -2;
-    std::srand(static_cast<unsigned>(seed_from_date_line(line)));
+    int value = seed_from_date_line(line);
+    if (seed) *seed = value;
+    std::srand(static_cast<unsigned>(value));
     return 0;
 }
 

@@ -17,9 +17,11 @@ constexpr long long kRandMax = 2147483647LL;
 // number; characters beyond the line count as absent.
 int seed_from_date_line(const char* line);
 
-// Seeds srand from the first line of the `date` command read through a pipe.
-// Returns 0, -1 when the command cannot be started, -2 when it prints nothing.
-int setsrand();
+// Seeds srand from the first line of the `date` command read through a pipe
+// (its standard error discarded), and stores the seed in `seed` when not
+// null. Returns 0, -1 when the command cannot be started, -2 when it prints
+// nothing.
+int setsrand(int* seed = nullptr);
 
 // Draws one permutation of 1..n into perm[1..n] from rand(): each entry takes
 // the k-th of the m numbers left, k = 1 + floor(m * R / kRandMax) (m when

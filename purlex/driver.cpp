@@ -16,10 +16,9 @@ constexpr long long kNameTableStep = -1000;
 constexpr long long kKeepFlagsStep = -3000;
 
 std::vector<std::string> allocate_names(int n) {
-    // Checked first: the system would grant the table and end the program
+    // Booked first: the system would grant the table and end the program
     // while the names are being set up.
-    if ((static_cast<std::size_t>(n) + 1) * sizeof(std::string) > seqio::memory_available())
-        seqio::errormem(kNameTableStep);
+    seqio::book_storage(static_cast<std::size_t>(n) + 1, sizeof(std::string), kNameTableStep);
     try {
         return std::vector<std::string>(static_cast<std::size_t>(n) + 1);
     } catch (const std::bad_alloc&) {
@@ -37,7 +36,8 @@ Alignment read_alignment(const char* path, std::FILE* err) {
     a.l = static_cast<int>(m.l);
     a.aln = seqio::allocate_aln(a.n, a.l);
     a.names = allocate_names(a.n);
-    seqio::read_aln(m, a.aln, nullptr, &a.names);
+    // The letters outside the 20 amino acids are written out as they came.
+    seqio::read_aln(m, a.aln, nullptr, &a.names, seqio::LetterCodes::kept);
     return a;
 }
 
@@ -58,6 +58,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     }
     seqio::set_program(seqio::Program::purlex);
     seqio::set_message_stream(out);
+    seqio::set_warning_stream(err);
     Options o = parse_options(argc, argv);
     seqio::read_aa_mat(argv[2], nullptr);  // must load, but has no say in the result
     Alignment a = read_alignment(argv[1], err);

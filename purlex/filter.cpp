@@ -5,6 +5,7 @@
 
 #include "purlex.h"
 #include "seqio/aln_reader.h"
+#include "seqio/residue.h"
 
 namespace purlex {
 
@@ -15,8 +16,12 @@ struct PairCounts {
     std::uint32_t both = 0;  // positions where both have a residue
 };
 
-// Rows are zero-padded to whole 64-byte blocks, and code 0 adds to neither
-// count, so whole blocks are compared. Byte counters cannot overflow within
+// A residue: codes 1..20. Code 0 (gap) and the kept letters 21..26 are not,
+// as one unsigned comparison.
+inline unsigned char is_residue(unsigned char code) { return static_cast<unsigned char>(code - 1) < 20; }
+
+// Rows are zero-padded to whole 64-byte blocks, and only residues add to the
+// counts, so whole blocks are compared. Byte counters cannot overflow within
 // one block; the compiler turns the block loop into vector compares.
 __attribute__((target_clones("avx2", "default")))
 PairCounts count_pair(const unsigned char* a, const unsigned char* b, std::size_t bytes) {
@@ -25,7 +30,7 @@ PairCounts count_pair(const unsigned char* a, const unsigned char* b, std::size_
         unsigned char same = 0, both = 0;
         for (std::size_t i = start; i < start + 64; ++i) {
             unsigned char x = a[i], y = b[i];
-            unsigned char present = static_cast<unsigned char>((x != 0) & (y != 0));
+            unsigned char present = static_cast<unsigned char>(is_residue(x) & is_residue(y));
             both = static_cast<unsigned char>(both + present);
             same = static_cast<unsigned char>(same + (present & (x == y)));
         }
@@ -49,7 +54,7 @@ float identity(const unsigned char* a, const unsigned char* b, int l) {
 
 int residue_count(const unsigned char* row, int l) {
     int count = 0;
-    for (int w = 1; w <= l; ++w) count += row[w] != 0;
+    for (int w = 1; w <= l; ++w) count += seqio::is_residue_code(row[w]);
     return count;
 }
 

@@ -1,10 +1,9 @@
 // purlex: filters an alignment by identity and length.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "help_text.h"
 #include "purlex.h"
+#include "seqio/abort.h"
 #include "seqio/standard_options.h"
 
 namespace {
@@ -27,12 +26,4 @@ int answer_or_run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    int status = answer_or_run(argc, argv);
-    // Output that could not be written (a full disk, a closed pipe) is not a success.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "** Error: Can't write the results: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return seqio::flush_results(stdout, stderr, answer_or_run(argc, argv)); }

@@ -12,22 +12,29 @@ struct Options {
     float min_master_identity = 0.0f;    // -M=%
     float max_mutual_identity = 100.0f;  // -R=%
     float min_relative_length = 0.0f;    // -F=%
-    char format = 'P';                   // -O=P|F|M; any other character writes nothing
+    char format = 'P';                   // -O=P|F|M
     bool drop_master_gap_columns = false;  // -G
     bool skip_master = false;              // -1
     bool list_removed = false;             // -V
 };
 
-// Reads the options from the third argument on. Arguments that do not begin
-// with "-" and unknown letters are ignored; a later option overrides an
-// earlier one. Values start at the fourth character.
+// Reads the options from the third argument on, each by its second
+// character; values start at the fourth character. A later option overrides
+// an earlier one. Arguments that do not begin with "-" and unknown letters
+// are passed over, each with "** Warning: ignored argument: WORD" on the
+// warning stream. A percentage that is not a number from 0 to 100 (a
+// trailing "%" allowed) and a format whose first character is not P, F or M
+// end the program with a message naming the word and the expected form, on
+// the message stream, status 1.
 Options parse_options(int argc, const char* const* argv);
 
 // Prints the usage text.
 void print_usage(std::FILE* out);
 
 // The alignment as the filter sees it: rows 1..n of codes, positions 1..l,
-// rows padded with zero codes (see seqio::aln_row_bytes), names 1..n.
+// rows padded with zero codes (see seqio::aln_row_bytes), names 1..n. Codes
+// are the kept letter codes (seqio/residue.h): 1..20 are residues, 21..26
+// letters that are written out but count as gaps everywhere else.
 struct Alignment {
     int n = 0;
     int l = 0;

@@ -8,18 +8,20 @@ namespace purlex {
 
 namespace {
 
-// The residue text of one sequence, upper case, gaps and unknowns as "-".
-// With line breaks, a newline follows every alignment position that is a
-// multiple of 50 and is printed, so "-G" can make lines shorter or longer
-// than 50; the text ends with a newline unless L is a multiple of 50.
+// The residue text of one sequence: its letters in upper case (the kept
+// letters B J O U X Z among them), gaps as "-". "-G" leaves out the columns
+// where the master has no residue. With line breaks, a newline follows every
+// alignment position that is a multiple of 50 and is printed, so "-G" can
+// make lines shorter or longer than 50; the text ends with a newline unless
+// L is a multiple of 50.
 std::string residue_text(const Alignment& a, int seq, const Options& o, bool line_breaks) {
     std::string text;
     text.reserve(static_cast<std::size_t>(a.l) + static_cast<std::size_t>(a.l) / 50 + 1);
     const unsigned char* row = a.aln[seq];
     const unsigned char* master = a.aln[1];
     for (int w = 1; w <= a.l; ++w) {
-        if (o.drop_master_gap_columns && master[w] == 0) continue;
-        char c = seqio::aa_indexback(row[w]);
+        if (o.drop_master_gap_columns && !seqio::is_residue_code(master[w])) continue;
+        char c = seqio::aa_letter_kept(row[w]);
         text += c == '.' ? '-' : c;
         if (line_breaks && w % 50 == 0) text += '\n';
     }

@@ -7,12 +7,14 @@ cd "$(dirname "$0")/.."
 
 # The suite's build and tests; chromium-headless-shell and libxml2-utils
 # check grovet's page; pymol, jalview and unzip load its viewer files in the
-# viewers themselves (label viewers); the last line: manual pages, and
-# building and checking the Debian package.
+# viewers themselves (label viewers); ncbi-data holds the BLOSUM and PAM
+# matrices in the NCBI layout that the matrix tests read (they skip when it
+# is absent); the last line: manual pages, and building and checking the
+# Debian package.
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
           r-base-core liblapack-dev libopenblas-dev
           chromium-headless-shell libxml2-utils
-          pymol jalview unzip
+          pymol jalview unzip ncbi-data
           man-db groff-base dpkg-dev debhelper lintian)
 
 missing=()

@@ -1,8 +1,10 @@
 // Abort routines: one message on the message stream, then exit status 1.
 #include "seqio/abort.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -11,6 +13,8 @@ namespace seqio {
 namespace {
 Program g_program = Program::purlex;
 std::FILE* g_messages = nullptr;
+std::FILE* g_warnings = nullptr;
+const char* g_warning_line_start = "";
 ExitHandler g_exit_handler = nullptr;
 }  // namespace
 
@@ -18,6 +22,20 @@ void set_program(Program program) { g_program = program; }
 
 std::FILE* message_stream() { return g_messages ? g_messages : stdout; }
 void set_message_stream(std::FILE* stream) { g_messages = stream; }
+
+std::FILE* warning_stream() { return g_warnings ? g_warnings : stderr; }
+void set_warning_stream(std::FILE* stream, const char* line_start) {
+    g_warnings = stream;
+    g_warning_line_start = line_start;
+}
+
+void warn(const char* format, ...) {
+    std::fputs(g_warning_line_start, warning_stream());
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(warning_stream(), format, args);
+    va_end(args);
+}
 
 void set_exit_handler(ExitHandler handler) { g_exit_handler = handler; }
 
@@ -59,6 +77,14 @@ void fail(const char* format, ...) {
     std::vfprintf(message_stream(), format, args);
     va_end(args);
     terminate(1);
+}
+
+int flush_results(std::FILE* results, std::FILE* err, int status) {
+    if (std::fflush(results) != 0 || std::ferror(results)) {
+        std::fprintf(err, "** Error: Can't write the results: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }
 
 }  // namespace seqio

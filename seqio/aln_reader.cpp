@@ -2,6 +2,7 @@
 // annotations) second. Sequence and position numbers are 1-based throughout.
 #include "seqio/aln_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -104,8 +105,12 @@ void read_hssp_names(std::FILE* file, const AlnMeasure& m, std::vector<std::stri
     }
 }
 
+using LetterCode = int (*)(int);
+
+LetterCode letter_code(LetterCodes letters) { return letters == LetterCodes::kept ? aa_index_kept : aa_index; }
+
 void read_hssp_position(long long block_start, int r, const AlnMeasure& m, unsigned char** aln,
-                        AlnAnnotations* annotations) {
+                        AlnAnnotations* annotations, LetterCode code) {
     if (annotations && block_start <= 4) {
         annotations->pdbnum[r] = clamp_to_int(l_integer_at(7));
         char chain = l_char(12);
@@ -117,7 +122,7 @@ void read_hssp_position(long long block_start, int r, const AlnMeasure& m, unsig
     if (block_start == 1) {
         // The master column writes half-cystines as lower-case bridge letters.
         char c = l_char(14);
-        aln[1][r] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? aa_index('C') : aa_index(c));
+        aln[1][r] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? aa_index('C') : code(c));
     }
     // Sequence block_start + k sits at offset 50 + k; a block number from a
     // damaged file may be anything, so the range is worked out before adding.
@@ -127,24 +132,85 @@ void read_hssp_position(long long block_start, int r, const AlnMeasure& m, unsig
         long long s = block_start + static_cast<long long>(p - 50);
         if (s > m.n) break;
         if (s < 1) continue;
-        aln[s][r] = static_cast<unsigned char>(l[p] == ' ' ? 0 : aa_index(l[p]));
+        aln[s][r] = static_cast<unsigned char>(l[p] == ' ' ? 0 : code(l[p]));
     }
 }
 
+// Reads whole lines and counts them, so that a message can name a line.
+struct CountedLines {
+    std::FILE* file;
+    long long number = 0;
+    bool next() {
+        if (leelinea_line(file) != 0) return false;
+        ++number;
+        return true;
+    }
+    bool find(const char* prefix, const char* text) {
+        while (next())
+            if (l_begins_with(prefix) && l_contains(text)) return true;
+        return false;
+    }
+};
+
+// The last sequence number of a block header "## ALIGNMENTS   71 -  140",
+// or -1 when the line does not give one after its first number.
+long long hssp_block_end() {
+    std::size_t p = 14;
+    while (l_char(p) == ' ') ++p;
+    if (l_char(p) == '+' || l_char(p) == '-') ++p;
+    while (l_char(p) >= '0' && l_char(p) <= '9') ++p;
+    while (l_char(p) == ' ') ++p;
+    if (l_char(p) != '-') return -1;
+    ++p;
+    while (l_char(p) == ' ') ++p;
+    if (l_char(p) < '0' || l_char(p) > '9') return -1;
+    return l_integer_at(p);
+}
+
+// Block numbering: names and residues are matched by sequence number, so
+// blocks that do not follow on (the first from 1, each next one where the
+// previous ended) or that go past NALIGN would put residues under the wrong
+// names. `next_start` is where the block must start; it moves past the block.
+void check_hssp_block(const CountedLines& lines, const AlnMeasure& m, long long& next_start) {
+    const long long start = l_integer_at(14);
+    const long long end = hssp_block_end();
+    const long long nalign = m.n - 1;
+    std::string header = l_text(0, std::min<std::size_t>(l_text_length(), 80));
+    std::string problem;
+    if (end < 0 || end < start) {
+        problem = "does not give its sequences as \"first - last\"";
+    } else if (start != next_start) {
+        problem = "starts at sequence " + std::to_string(start) + ", expected " + std::to_string(next_start) +
+                  (next_start == 1 ? " (the first block)" : " (the previous block ended at " +
+                                                                   std::to_string(next_start - 1) + ")");
+    } else if (end > nalign) {
+        problem = "goes up to sequence " + std::to_string(end) + ", beyond NALIGN (" + std::to_string(nalign) + ")";
+    }
+    if (!problem.empty()) {
+        std::fclose(lines.file);
+        fail("** Error: HSSP file %s, line %lld: the alignment block \"%s\" %s.\n", m.path.c_str(), lines.number,
+             header.c_str(), problem.c_str());
+    }
+    next_start = end + 1;
+}
+
 void read_hssp(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
-               std::vector<std::string>* names) {
+               std::vector<std::string>* names, LetterCode code) {
     std::FILE* file = m.file;
     if (names) read_hssp_names(file, m, *names);
     std::rewind(file);
-    while (find_line(file, "#", "## ALIGNMENTS")) {
+    CountedLines lines{file};
+    long long next_start = 1;
+    while (lines.find("#", "## ALIGNMENTS")) {
+        check_hssp_block(lines, m, next_start);
         long long block_start = l_integer_at(14);
-        leelinea_line(file);  // column titles
+        lines.next();  // column titles
         for (int r = 1; r <= m.l; ++r) {
             // A chain break ("!" in the master column) is not a position.
             do {
-                if (leelinea_line(file) != 0) archivinc(file, 2);
+                if (!lines.next()) archivinc(file, 2);
             } while (l_char(14) == '!');
-            read_hssp_position(block_start, r, m, aln, annotations);
+            read_hssp_position(block_start, r, m, aln, annotations, code);
         }
     }
 }
@@ -156,7 +222,13 @@ void read_hssp(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
          record, name.c_str(), length, first_length);
 }
 
-void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* names) {
+void warn_short_record(long long record, const std::string& name, long long length, long long first_length) {
+    warn("** Warning: Record %lld (>%s) has %lld positions, fewer than the %lld of the first record; "
+         "the rest are read as gaps.\n",
+         record, name.c_str(), length, first_length);
+}
+
+void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* names, LetterCode code) {
     std::FILE* file = m.file;
     std::rewind(file);
     long long record = 0;
@@ -167,6 +239,7 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
     bool header_ends_in_cr = false;
     auto end_record = [&] {
         if (record > 0 && position > m.l) fail_long_record(file, record, header, position, m.l);
+        if (record > 0 && position < m.l) warn_short_record(record, header, position, m.l);
     };
     while (leelinea(file) == 0) {
         if (!l_continues_line) {
@@ -202,7 +275,7 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
         for (std::size_t i = 0; i < l_length; ++i) {
             char c = l[i];
             if (!is_position_char(c)) continue;
-            if (++position <= m.l) row[position] = static_cast<unsigned char>(aa_index(c));
+            if (++position <= m.l) row[position] = static_cast<unsigned char>(code(c));
         }
     }
     end_record();
@@ -308,11 +381,12 @@ void AlnAnnotations::reset(int l) {
 }
 
 void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
-              std::vector<std::string>* names) {
+              std::vector<std::string>* names, LetterCodes letters) {
+    LetterCode code = letter_code(letters);
     if (m.type == AlnType::hssp) {
-        read_hssp(m, aln, annotations, names);
+        read_hssp(m, aln, annotations, names, code);
     } else {
-        read_pir(m, aln, names);
+        read_pir(m, aln, names, code);
         if (annotations)
             for (int r = 1; r <= m.l; ++r) {
                 annotations->pdbnum[r] = r;
@@ -338,13 +412,11 @@ unsigned char** allocate_aln(int n, int l) {
     // program when they are zeroed: rows that cannot fit stop it at once,
     // with the step of the first one (a row costs its bytes and the
     // allocator's header).
-    const std::size_t table = (static_cast<std::size_t>(n) + 1) * sizeof(unsigned char*);
-    std::size_t bytes = aln_row_bytes(l);
-    const std::size_t available = memory_available();
-    if (table > available) errormem(-1);
-    const std::size_t fitting = (available - table) / (bytes + 2 * sizeof(void*));
-    if (static_cast<std::size_t>(n) > fitting) errormem(static_cast<long long>(fitting) + 1);
-    unsigned char** aln = new (std::nothrow) unsigned char*[static_cast<std::size_t>(n) + 1]();
+    const std::size_t rows = static_cast<std::size_t>(n);
+    const std::size_t bytes = aln_row_bytes(l);
+    book_storage(rows + 1, sizeof(unsigned char*), -1);
+    book_rows(rows, bytes + 2 * sizeof(void*), 0);
+    unsigned char** aln = new (std::nothrow) unsigned char*[rows + 1]();
     if (!aln) errormem(-1);
     for (int r = 1; r <= n; ++r) {
         aln[r] = new (std::nothrow) unsigned char[bytes]();

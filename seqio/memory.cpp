@@ -1,6 +1,7 @@
-// Memory left for the process. Linux grants allocations far beyond what it
-// can back, and kills the process when the pages are touched, so large
-// storage is checked against this figure first.
+// The memory budget. Linux grants allocations far beyond what it can back,
+// and kills the process when the pages are touched, so large storage is
+// booked against what the machine had when the run first asked, and the
+// storage a run has taken is not counted twice.
 #include "seqio/memory.h"
 
 #include <cstdint>
@@ -11,9 +12,13 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include "seqio/abort.h"
+
 namespace seqio {
 
 namespace {
+
+std::size_t g_booked = 0;
 
 // Address space in use by the process, in bytes; 0 when unknown.
 unsigned long long address_space_in_use() {
@@ -26,8 +31,7 @@ unsigned long long address_space_in_use() {
     return read && page > 0 ? pages * static_cast<unsigned long long>(page) : 0;
 }
 
-}  // namespace
-
+// MemAvailable plus SwapFree of /proc/meminfo, in bytes; 0 when it cannot be read.
 unsigned long long meminfo_available() {
     std::FILE* f = std::fopen("/proc/meminfo", "r");
     if (!f) return 0;
@@ -45,7 +49,7 @@ unsigned long long meminfo_available() {
     return found ? (available + swap) * 1024ULL : 0;
 }
 
-std::size_t memory_available() {
+std::size_t machine_budget() {
     unsigned long long bytes = meminfo_available();
     struct sysinfo info;
     if (bytes == 0 && sysinfo(&info) == 0)
@@ -59,5 +63,27 @@ std::size_t memory_available() {
     }
     return bytes < SIZE_MAX ? static_cast<std::size_t>(bytes) : SIZE_MAX;
 }
+
+std::size_t budget() {
+    static const std::size_t bytes = machine_budget();
+    return bytes;
+}
+
+}  // namespace
+
+std::size_t memory_available() { return budget() - g_booked; }
+
+void book_storage(std::size_t count, std::size_t size, long long step) {
+    if (size != 0 && count > memory_available() / size) errormem(step);
+    g_booked += count * size;
+}
+
+void book_rows(std::size_t rows, std::size_t row_bytes, long long first_step) {
+    std::size_t fitting = row_bytes == 0 ? rows : memory_available() / row_bytes;
+    if (rows > fitting) errormem(first_step + static_cast<long long>(fitting) + 1);
+    g_booked += rows * row_bytes;
+}
+
+std::size_t booked_storage() { return g_booked; }
 
 }  // namespace seqio

@@ -36,7 +36,7 @@ long long parse_integer(const char* text) {
     return negative ? -value : value;
 }
 
-double parse_decimal(const char* text) {
+std::size_t decimal_length(const char* text) {
     const char* start = text;
     while (is_blank(*start)) ++start;
     const char* p = start;
@@ -50,7 +50,7 @@ double parse_decimal(const char* text) {
         while (is_digit(*p)) ++p;
         any_digit = any_digit || p != fraction;
     }
-    if (!any_digit) return 0.0;
+    if (!any_digit) return 0;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         if (*q == '+' || *q == '-') ++q;
@@ -59,9 +59,33 @@ double parse_decimal(const char* text) {
             p = q;
         }
     }
+    return static_cast<std::size_t>(p - text);
+}
+
+double parse_decimal(const char* text) {
+    std::size_t length = decimal_length(text);
+    if (length == 0) return 0.0;
     // The span holds only the grammar above, so strtod reads exactly it.
-    std::string number(start, p);
+    std::string number(text, length);
     return std::strtod(number.c_str(), nullptr);
+}
+
+bool whole_integer(const char* text, long long* value) {
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    if (!is_digit(*p)) return false;
+    while (is_digit(*p)) ++p;
+    if (*p != '\0') return false;
+    *value = parse_integer(text);
+    return true;
+}
+
+bool whole_decimal(const char* text, double* value) {
+    if (is_blank(*text)) return false;
+    std::size_t length = decimal_length(text);
+    if (length == 0 || text[length] != '\0') return false;
+    *value = parse_decimal(text);
+    return true;
 }
 
 const char* option_value(const char* arg) { return std::strlen(arg) >= 3 ? arg + 3 : ""; }
@@ -79,5 +103,7 @@ long long l_integer_at(std::size_t offset) {
 double l_decimal_at(std::size_t offset) {
     return offset < l_length ? parse_decimal(l + offset) : 0.0;
 }
+
+bool l_number_at(std::size_t offset) { return offset < l_length && decimal_length(l + offset) > 0; }
 
 }  // namespace seqio

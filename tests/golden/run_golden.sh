@@ -19,6 +19,10 @@
 # messages are the same on every machine: data/ (the table's data folder),
 # testdata/ (tests/data), examples/ (the repository's examples) and shared/
 # (the real-data folder; cases that name it are skipped when it is absent).
+# A case that names a file of a Debian package (under /usr/share/) is skipped
+# when the file is absent; scripts/setup.sh installs the packages. Cases
+# meant to give the same stream as another have a golden file that is a
+# symbolic link to the other's.
 #
 # The "# program:" and "# date:" header lines of written tables and pages
 # change with the build and the day; they are compared as "# program: -" and
@@ -60,6 +64,15 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     wanted "$name" "$@" || continue
     if [[ " $args" == *' shared/'* ]] && [ ! -d "$shared" ]; then
         echo "SKIP $name: no real-data folder at $shared"
+        skipped=$((skipped + 1))
+        continue
+    fi
+    missing=""
+    for word in $args; do
+        [[ "$word" == /usr/share/* ]] && [ ! -e "$word" ] && missing=$word
+    done
+    if [ -n "$missing" ]; then
+        echo "SKIP $name: no $missing (a package that scripts/setup.sh installs)"
         skipped=$((skipped + 1))
         continue
     fi

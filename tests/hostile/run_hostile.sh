@@ -4,8 +4,8 @@
 #   run_hostile.sh PROGRAM TABLE CASE
 #
 # TABLE has one row per case, tab-separated: name, expected exit status, a
-# fragment that standard output must contain ("-" for none), and the
-# arguments. Lines starting with "#" are comments. The case runs in an empty
+# fragment that standard output must contain ("-" for none; "stderr:" before
+# it for one that standard error must contain instead), and the arguments. Lines starting with "#" are comments. The case runs in an empty
 # work directory holding links hostile/ (the corpus), examples/ and, when
 # the arguments name it, gen/ (the large inputs that generate.sh writes).
 # Arguments are read as shell words, so "$(...)" can build a long one. A
@@ -62,7 +62,9 @@ problems=()
 [ "$actual" = "$status" ] || problems+=("exit status $actual, expected $status")
 [ "$actual" = 124 ] && problems+=("still running after the time guard of 300 s")
 [ "$actual" -gt 128 ] 2>/dev/null && problems+=("ended by signal $((actual - 128))")
-if [ "$fragment" != "-" ] && ! grep -qF -- "$fragment" "$work/stdout"; then
+if [[ "$fragment" == stderr:* ]]; then
+    grep -qF -- "${fragment#stderr:}" "$work/stderr" || problems+=("standard error lacks: ${fragment#stderr:}")
+elif [ "$fragment" != "-" ] && ! grep -qF -- "$fragment" "$work/stdout"; then
     problems+=("standard output lacks: $fragment")
 fi
 if grep -qE 'Sanitizer|runtime error:' "$work/stdout" "$work/stderr"; then

@@ -165,6 +165,35 @@ TEST(Shuffles, MissingDateCommandStopsBeforeAnyResult) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "** Couldn't set seed for RND using 'date'.\n");
     EXPECT_EQ(r.err.find("Background distribution"), std::string::npos);
+    EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;  // the shell's own complaint
+}
+
+TEST(Shuffles, MissingDateCommandDoesNotMatterWithASeed) {
+    Result r = pelmic(kData + "family11.fasta " + kBlosum + " -S=5 --seed=3", "PATH=/nonexistent");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err.find("Random seed"), std::string::npos);
+}
+
+// The seed taken from `date` is written out, and giving it back repeats the
+// run exactly.
+TEST(Shuffles, SeedFromDateIsWrittenAndRepeatsTheRun) {
+    const std::string args = kData + "family11.fasta " + kBlosum + " -S=15";
+    Result dated = pelmic(args);
+    ASSERT_EQ(dated.status, 0) << dated.out;
+    const std::string head = "\rRandom seed: ";
+    std::size_t at = dated.err.find(head);
+    ASSERT_NE(at, std::string::npos) << dated.err;
+    int seed = std::atoi(dated.err.c_str() + at + head.size());
+    EXPECT_GE(seed, 0);
+    EXPECT_LE(seed, 99);
+    std::string line = dated.err.substr(at + 1, dated.err.find('\n', at) - at - 1);
+    EXPECT_EQ(line, "Random seed: " + std::to_string(seed) + " (from date; --seed=" + std::to_string(seed) +
+                        " repeats this run)");
+    Result repeated = pelmic(args + " --seed=" + std::to_string(seed));
+    EXPECT_EQ(repeated.status, 0);
+    EXPECT_EQ(repeated.out, dated.out);
+    Result other = pelmic(args + " --seed=" + std::to_string(seed + 1));
+    EXPECT_NE(other.out, dated.out);
 }
 
 // The step of a memory message: the number between "Step: " and ".".

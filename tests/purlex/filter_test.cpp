@@ -10,16 +10,17 @@
 
 namespace {
 
-// An alignment from rows of letters ("-" for gaps), all of one length.
+// An alignment from rows of letters ("-" for gaps), all of one length, coded
+// as purlex reads it: B J O U X Z kept (or, with `code`, as gaps).
 struct Fixture {
     purlex::Alignment a;
-    explicit Fixture(const std::vector<std::string>& rows) {
+    explicit Fixture(const std::vector<std::string>& rows, int (*code)(int) = seqio::aa_index_kept) {
         a.n = static_cast<int>(rows.size());
         a.l = static_cast<int>(rows[0].size());
         a.aln = seqio::allocate_aln(a.n, a.l);
         a.names.assign(rows.size() + 1, "");
         for (int s = 1; s <= a.n; ++s)
-            for (int p = 1; p <= a.l; ++p) a.aln[s][p] = static_cast<unsigned char>(seqio::aa_index(rows[s - 1][p - 1]));
+            for (int p = 1; p <= a.l; ++p) a.aln[s][p] = static_cast<unsigned char>(code(rows[s - 1][p - 1]));
     }
     ~Fixture() {
         for (int s = 1; s <= a.n; ++s) delete[] a.aln[s];
@@ -54,6 +55,33 @@ TEST(Identity, LongRowsCountPastOneVectorBlock) {
         }
     EXPECT_EQ(purlex::identity(f.a.aln[1], f.a.aln[2], 1000), static_cast<float>(100.0 * same / both));
     EXPECT_EQ(purlex::residue_count(f.a.aln[1], 1000), both);
+}
+
+// The kept letters are written out, but every rule counts them as gaps, as
+// it did when they were read as gaps.
+TEST(KeptLetters, RulesSeeThemAsGaps) {
+    const std::vector<std::string> rows = {"MKVLAXGIVGBLLAQPAMAZ", "MKTLLUGVVGOLLSQPAJAZ", "MKVLAXGIVGBLLAQPAMAX",
+                                           "XXXXXXXXXXXXXXXXXXXW", "MKV--XGIV-JLLAQPAMBZ",
+                                           std::string(70, 'A') + "BJOUXZ" + std::string(60, 'C')};
+    std::vector<std::string> padded;
+    for (const std::string& r : rows) padded.push_back(r + std::string(136 - r.size(), '-'));
+    Fixture kept(padded);
+    Fixture gaps(padded, seqio::aa_index);
+    for (int v = 1; v <= kept.a.n; ++v) {
+        EXPECT_EQ(purlex::residue_count(kept.a.aln[v], kept.a.l), purlex::residue_count(gaps.a.aln[v], gaps.a.l));
+        for (int w = 1; w <= kept.a.n; ++w)
+            EXPECT_EQ(purlex::identity(kept.a.aln[v], kept.a.aln[w], kept.a.l),
+                      purlex::identity(gaps.a.aln[v], gaps.a.aln[w], gaps.a.l))
+                << v << " " << w;
+    }
+    EXPECT_EQ(purlex::identity(kept.a.aln[1], kept.a.aln[3], kept.a.l), 100.0f);  // X and Z do not count
+    for (float r : {50.0f, 80.0f, 95.0f, 100.0f}) {
+        purlex::Options o;
+        o.max_mutual_identity = r;
+        o.min_master_identity = 30.0f;
+        o.min_relative_length = 60.0f;
+        EXPECT_EQ(kept.kept(o), gaps.kept(o)) << r;
+    }
 }
 
 TEST(SelectSequences, RulesAndTheirThresholds) {

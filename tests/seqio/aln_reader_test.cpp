@@ -155,6 +155,83 @@ TEST(AlnReader, FastaPositionsAreNumberedWhenThereAreNoAnnotations) {
     EXPECT_EQ(a.sec_str, (std::vector<char>{'-', '-', '-', '-', '-'}));
 }
 
+// The codes of sequence `s` of a ">" file read whole, with `letters`.
+std::vector<int> read_codes(const std::string& content, seqio::LetterCodes letters, std::string* warnings = nullptr) {
+    test_support::TempFile f(content);
+    std::vector<int> codes;
+    auto out = capture([&] {
+        seqio::AlnMeasure m = seqio::read_aln_measure(f.path());
+        seqio::check_aln_measure(m);
+        unsigned char** aln = seqio::allocate_aln(static_cast<int>(m.n), static_cast<int>(m.l));
+        seqio::read_aln(m, aln, nullptr, nullptr, letters);
+        for (int s = 1; s <= m.n; ++s)
+            for (int p = 1; p <= m.l; ++p) codes.push_back(aln[s][p]);
+    });
+    EXPECT_EQ(out.status, -1) << out.messages;
+    if (warnings) *warnings = out.warnings;
+    return codes;
+}
+
+TEST(AlnReader, LettersOutsideTheTwentyAreKeptWhenAsked) {
+    const std::string fasta = ">a\nAbJoUxZ-.c\n";
+    std::vector<int> kept = read_codes(fasta, seqio::LetterCodes::kept);
+    std::vector<int> plain = read_codes(fasta, seqio::LetterCodes::residues);
+    std::string letters;
+    for (int c : kept) letters += seqio::aa_letter_kept(c);
+    EXPECT_EQ(letters, "ABJOUXZ..C");
+    EXPECT_EQ(plain, (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 12}));
+}
+
+TEST(AlnReader, ShorterRecordsAreWarnedAndPadded) {
+    std::string warnings;
+    std::vector<int> codes = read_codes(">first\nACDE\n>second one\nAC\n>third\nACDE\n>\n\n",
+                                        seqio::LetterCodes::residues, &warnings);
+    EXPECT_EQ(codes, (std::vector<int>{1, 12, 16, 17, 1, 12, 0, 0, 1, 12, 16, 17, 0, 0, 0, 0}));
+    EXPECT_EQ(warnings,
+              "** Warning: Record 2 (>second one) has 2 positions, fewer than the 4 of the first record; the rest "
+              "are read as gaps.\n"
+              "** Warning: Record 4 (>) has 0 positions, fewer than the 4 of the first record; the rest are read "
+              "as gaps.\n");
+}
+
+TEST(AlnReader, HsspBlocksMustFollowOn) {
+    // good.3.hssp: NALIGN 3 in blocks "1 - 2" (line 13) and "3 - 3" (line 20).
+    const std::string good = test_support::read_file(kAln + "good.3.hssp");
+    struct Case {
+        const char* first;
+        const char* second;
+        std::string problem;  // empty when the file reads
+    } cases[] = {
+        {"    1 -    2", "    3 -    3", ""},
+        {"    1 -    3", "    4 -    3", "line 20: the alignment block \"## ALIGNMENTS    4 -    3\" does not give its "
+                                          "sequences as \"first - last\"."},
+        {"    1 -    1", "    2 -    3", ""},
+        {"    1 -    2", "    2 -    3", "line 20: the alignment block \"## ALIGNMENTS    2 -    3\" starts at "
+                                          "sequence 2, expected 3 (the previous block ended at 2)."},
+        {"    0 -    2", "    3 -    3", "line 13: the alignment block \"## ALIGNMENTS    0 -    2\" starts at "
+                                          "sequence 0, expected 1 (the first block)."},
+        {"    1 -    2", "    3 -    4", "line 20: the alignment block \"## ALIGNMENTS    3 -    4\" goes up to "
+                                          "sequence 4, beyond NALIGN (3)."},
+        {"    1 - 9999999999999999999999", "    3 -    3", "line 13: the alignment block \"## ALIGNMENTS    1 - "
+                                                           "9999999999999999999999\" goes up to sequence "
+                                                           "9223372036854775807, beyond NALIGN (3)."},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        text.replace(text.find("    1 -    2"), 12, c.first);
+        text.replace(text.rfind("    3 -    3"), 12, c.second);
+        test_support::TempFile f(text);
+        Read r;
+        auto out = capture([&] { read_all(f.path(), r); });
+        if (c.problem.empty()) {
+            EXPECT_EQ(out.status, -1) << out.messages;
+        } else {
+            EXPECT_EQ(out.status, 1);
+            EXPECT_EQ(out.messages, std::string("** Error: HSSP file ") + f.path() + ", " + c.problem + "\n");
+        }
+    }
+}
+
 std::string shared_hssp(const char* name) {
     std::string path = std::string(SUITE_SHARED_DATA) + "/hssp/" + name;
     struct stat st;

@@ -40,18 +40,30 @@ private:
     std::string path_;
 };
 
-// What a call printed on the library's message stream, and the exit status it
-// asked for (-1 when it returned normally).
+// What a call printed on the library's message and warning streams, and the
+// exit status it asked for (-1 when it returned normally).
 struct Outcome {
     int status = -1;
     std::string messages;
+    std::string warnings;
 };
+
+inline std::string read_and_close(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    int c;
+    while ((c = std::fgetc(file)) != EOF) text += static_cast<char>(c);
+    std::fclose(file);
+    return text;
+}
 
 template <class F>
 Outcome capture(F&& f) {
     Outcome out;
     std::FILE* messages = std::tmpfile();
+    std::FILE* warnings = std::tmpfile();
     seqio::set_message_stream(messages);
+    seqio::set_warning_stream(warnings);
     seqio::set_exit_handler(throw_exit);
     try {
         f();
@@ -60,10 +72,9 @@ Outcome capture(F&& f) {
     }
     seqio::set_exit_handler(nullptr);
     seqio::set_message_stream(nullptr);
-    std::rewind(messages);
-    int c;
-    while ((c = std::fgetc(messages)) != EOF) out.messages += static_cast<char>(c);
-    std::fclose(messages);
+    seqio::set_warning_stream(nullptr);
+    out.messages = read_and_close(messages);
+    out.warnings = read_and_close(warnings);
     return out;
 }
 

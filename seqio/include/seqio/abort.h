@@ -13,6 +13,16 @@ void set_program(Program program);
 std::FILE* message_stream();
 void set_message_stream(std::FILE* stream);
 
+// Stream for warnings and hints, after which the run goes on; standard error
+// unless a caller redirects it. Each line starts with `line_start`: a program
+// whose progress messages overwrite each other after a carriage return gives
+// "\r", so that a warning starts a line of its own on a terminal.
+std::FILE* warning_stream();
+void set_warning_stream(std::FILE* stream, const char* line_start = "");
+
+// Prints one warning or hint line (printf format) on the warning stream.
+void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Every abort ends through this handler. The default flushes and calls
 // std::exit; a test or fuzzing harness may install one that throws instead.
 using ExitHandler = void (*)(int status);
@@ -40,5 +50,10 @@ std::FILE* open_regular_file(const char* path);
 // Prints a failure message (printf format) on the message stream and ends the
 // program with status 1.
 [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The last step of a program's main: flushes `results`; when they could not
+// all be written (a full disk, a closed pipe) prints "** Error: Can't write
+// the results: REASON" on `err` and returns 1, otherwise `status`.
+int flush_results(std::FILE* results, std::FILE* err, int status);
 
 }  // namespace seqio

@@ -58,13 +58,22 @@ struct AlnAnnotations {
     void reset(int l);
 };
 
+// Which codes the reading phase stores for the letters that are not among
+// the 20 amino acids: 0, as for a gap, or the kept codes 21..26
+// (seqio/residue.h), for a program that writes the sequences out.
+enum class LetterCodes { residues, kept };
+
 // Reading phase. `aln` has rows 1..N, each with room for positions 0..L+1,
 // all zero. Fills it and, when not null, the annotations (HSSP: from the
 // first block; ">" files: position numbers) or the names (names[1..N]).
-// Closes the file. Ends the program when an HSSP block has fewer than L
-// residue lines (archivinc 2), or a ">" record is longer than the first.
+// Closes the file. Ends the program when an HSSP block header does not follow
+// on from the previous one (the first starting at 1, each next one after
+// the previous one's last sequence, none beyond NALIGN; the message names the
+// line), when an HSSP block has fewer than L residue lines (archivinc 2), or
+// when a ">" record is longer than the first. A ">" record shorter than the
+// first gets one warning line on the warning stream and gaps at its end.
 void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
-              std::vector<std::string>* names);
+              std::vector<std::string>* names, LetterCodes letters = LetterCodes::residues);
 
 }  // namespace seqio
 
@@ -75,9 +84,9 @@ namespace seqio {
 std::size_t aln_row_bytes(int l);
 
 // Allocates the code matrix of the reading phase, all zero: the row table
-// (on failure errormem -1), then rows 1..N (on failure errormem r). Rows
-// beyond the memory the machine can give (seqio/memory.h) are refused before
-// any is taken, under the step of the first that does not fit.
+// (on failure errormem -1), then rows 1..N (on failure errormem r), booked
+// against the run's memory budget (seqio/memory.h): rows beyond it are
+// refused before any is taken, under the step of the first that does not fit.
 unsigned char** allocate_aln(int n, int l);
 
 }  // namespace seqio

@@ -15,4 +15,19 @@ char aa_indexback(int code);
 // Three-state secondary structure: B, E -> 'E'; G, H, I -> 'H'; anything else -> 'C'.
 char secstr3(int ch);
 
+// Kept letters: a reader that must write the sequences out as they came
+// (purlex) also codes the six letters that are not among the 20 amino acids,
+// B J O U X Z, as 21..26. They are not residues: every computation treats
+// them as code 0 does.
+constexpr int kKeptLetterCodes = 27;
+
+// Like aa_index, but B J O U X Z (either case) give 21..26.
+int aa_index_kept(int ch);
+
+// '.' for 0, the upper-case letter for 1..26, 'X' for any other value.
+char aa_letter_kept(int code);
+
+// True for the codes of the 20 amino acids.
+inline bool is_residue_code(int code) { return code >= 1 && code < kResidueCodes; }
+
 }  // namespace seqio
