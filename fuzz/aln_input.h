@@ -16,7 +16,7 @@ namespace fuzz {
 constexpr std::size_t kMaxAlnBytes = 4u << 20;
 
 struct ReadAlignment {
-    int codes = seqio::kResidueCodes;  // bound of the codes the reading phase may store
+    bool kept_letters = false;  // whether the reading phase may store kept letter codes
     seqio::AlnMeasure m;
     int n = 0;
     int l = 0;
@@ -76,7 +76,8 @@ ReadOutcome read_alignment(const char* path, ReadAlignment& a, Read&& read) {
         const unsigned char* row = a.aln[r];
         if (row[0] != 0) finding("position 0 written");
         for (int p = 1; p <= a.l; ++p)
-            if (row[p] >= a.codes) finding("element beyond the residue codes");
+            if (row[p] >= seqio::kResidueCodes && !(a.kept_letters && seqio::is_kept_letter_code(row[p])))
+                finding("element beyond the residue codes");
         for (std::size_t b = static_cast<std::size_t>(a.l) + 1; b < row_bytes; ++b)
             if (row[b] != 0) finding("row padding written");
     }

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::begin_input();
     fuzz::InputFile input(data, size);
     fuzz::ReadAlignment a;
-    a.codes = seqio::kKeptLetterCodes;
+    a.kept_letters = true;
     std::vector<std::string> names;
     fuzz::ReadOutcome outcome = fuzz::read_alignment(input.path(), a, [&](fuzz::ReadAlignment& r) {
         names.assign(static_cast<std::size_t>(r.n) + 1, std::string());

@@ -16,9 +16,9 @@ struct PairCounts {
     std::uint32_t both = 0;  // positions where both have a residue
 };
 
-// A residue: codes 1..20. Code 0 (gap) and the kept letters 21..26 are not,
-// as one unsigned comparison.
-inline unsigned char is_residue(unsigned char code) { return static_cast<unsigned char>(code - 1) < 20; }
+// A residue: codes 1..20, positive as signed bytes; code 0 (gap) and the
+// kept letter codes, which have the high bit set, are not.
+inline unsigned char is_residue(unsigned char code) { return static_cast<signed char>(code) > 0; }
 
 // Rows are zero-padded to whole 64-byte blocks, and only residues add to the
 // counts, so whole blocks are compared. Byte counters cannot overflow within

@@ -33,8 +33,8 @@ void print_usage(std::FILE* out);
 
 // The alignment as the filter sees it: rows 1..n of codes, positions 1..l,
 // rows padded with zero codes (see seqio::aln_row_bytes), names 1..n. Codes
-// are the kept letter codes (seqio/residue.h): 1..20 are residues, 21..26
-// letters that are written out but count as gaps everywhere else.
+// 1..20 are residues; the kept letter codes (seqio/residue.h) are letters
+// that are written out but count as gaps everywhere else.
 struct Alignment {
     int n = 0;
     int l = 0;

@@ -4,20 +4,24 @@
 namespace seqio {
 
 namespace {
-// The 20 amino acids, then the other letters a kept sequence may carry.
-constexpr char kLetters[] = ".AVLIPFWMGSTCYNQDEKRHBJOUXZ";
+constexpr char kLetters[] = ".AVLIPFWMGSTCYNQDEKRH";
+// The letters that are not among the 20, in the order of their kept codes.
+constexpr char kKeptLetterList[] = "BJOUXZ";
 
 struct CodeTable {
     unsigned char code[256] = {};
-    constexpr explicit CodeTable(int codes) {
-        for (int k = 1; k < codes; ++k) {
-            code[static_cast<unsigned char>(kLetters[k])] = static_cast<unsigned char>(k);
-            code[static_cast<unsigned char>(kLetters[k] - 'A' + 'a')] = static_cast<unsigned char>(k);
-        }
+    constexpr explicit CodeTable(bool keep_letters) {
+        for (int k = 1; k < kResidueCodes; ++k) set(kLetters[k], k);
+        if (keep_letters)
+            for (int k = 0; k < kKeptLetters; ++k) set(kKeptLetterList[k], kKeptLetterBase + 1 + k);
+    }
+    constexpr void set(char letter, int value) {
+        code[static_cast<unsigned char>(letter)] = static_cast<unsigned char>(value);
+        code[static_cast<unsigned char>(letter - 'A' + 'a')] = static_cast<unsigned char>(value);
     }
 };
-constexpr CodeTable kCodes(kResidueCodes);
-constexpr CodeTable kKeptCodes(kKeptLetterCodes);
+constexpr CodeTable kCodes(false);
+constexpr CodeTable kKeptCodes(true);
 }  // namespace
 
 int aa_index(int ch) { return kCodes.code[static_cast<unsigned char>(ch)]; }
@@ -28,7 +32,10 @@ char aa_indexback(int code) {
 
 int aa_index_kept(int ch) { return kKeptCodes.code[static_cast<unsigned char>(ch)]; }
 
-char aa_letter_kept(int code) { return code >= 0 && code < kKeptLetterCodes ? kLetters[code] : 'X'; }
+char aa_letter_kept(int code) {
+    if (is_kept_letter_code(code)) return kKeptLetterList[code - kKeptLetterBase - 1];
+    return aa_indexback(code);
+}
 
 char secstr3(int ch) {
     switch (ch) {

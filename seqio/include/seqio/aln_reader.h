@@ -59,7 +59,7 @@ struct AlnAnnotations {
 };
 
 // Which codes the reading phase stores for the letters that are not among
-// the 20 amino acids: 0, as for a gap, or the kept codes 21..26
+// the 20 amino acids: 0, as for a gap, or the kept letter codes
 // (seqio/residue.h), for a program that writes the sequences out.
 enum class LetterCodes { residues, kept };
 

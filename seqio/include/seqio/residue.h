@@ -17,17 +17,23 @@ char secstr3(int ch);
 
 // Kept letters: a reader that must write the sequences out as they came
 // (purlex) also codes the six letters that are not among the 20 amino acids,
-// B J O U X Z, as 21..26. They are not residues: every computation treats
-// them as code 0 does.
-constexpr int kKeptLetterCodes = 27;
+// B J O U X Z, as kKeptLetterBase + 1 .. + 6. They are not residues: every
+// computation treats them as code 0 does. With the high bit set, a residue is
+// exactly a code that is positive as a signed byte.
+constexpr int kKeptLetterBase = 0x80;
+constexpr int kKeptLetters = 6;
 
-// Like aa_index, but B J O U X Z (either case) give 21..26.
+// Like aa_index, but B J O U X Z (either case) give kKeptLetterBase + 1 .. + 6.
 int aa_index_kept(int ch);
 
-// '.' for 0, the upper-case letter for 1..26, 'X' for any other value.
+// '.' for 0, the upper-case letter for 1..20 and for the kept letter codes,
+// 'X' for any other value.
 char aa_letter_kept(int code);
 
 // True for the codes of the 20 amino acids.
 inline bool is_residue_code(int code) { return code >= 1 && code < kResidueCodes; }
+
+// True for the codes of the kept letters.
+inline bool is_kept_letter_code(int code) { return code > kKeptLetterBase && code <= kKeptLetterBase + kKeptLetters; }
 
 }  // namespace seqio
