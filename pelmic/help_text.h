@@ -6,6 +6,9 @@ namespace pelmic {
 
 inline constexpr const char* kLongOptionsHelp =
     "Long options:\n"
+    "--seed=n\n"
+    "   Seed of the shuffles of -S (0 to 4294967295), so that a run can be repeated;\n"
+    "   without it the seed comes from the time of day and is shown on standard error.\n"
     "--help\n"
     "   Print this text and exit.\n"
     "--version\n"

@@ -192,7 +192,8 @@ TEST(Shuffles, SeedFromDateIsWrittenAndRepeatsTheRun) {
     Result repeated = pelmic(args + " --seed=" + std::to_string(seed));
     EXPECT_EQ(repeated.status, 0);
     EXPECT_EQ(repeated.out, dated.out);
-    Result other = pelmic(args + " --seed=" + std::to_string(seed + 1));
+    // Not seed + 1: the C library's srand takes 0 and 1 for the same seed.
+    Result other = pelmic(args + " --seed=" + std::to_string(seed + 2));
     EXPECT_NE(other.out, dated.out);
 }
 
