@@ -9,13 +9,15 @@ cd "$(dirname "$0")/.."
 # check grovet's page; pymol, jalview and unzip load its viewer files in the
 # viewers themselves (label viewers); ncbi-data holds the BLOSUM and PAM
 # matrices in the NCBI layout that the matrix tests read (they skip when it
-# is absent); the last line: manual pages, and building and checking the
-# Debian package.
+# is absent); then manual pages, and building and checking the Debian
+# package; the last line: the many-families workflow, its converters of
+# alignment formats and its tests.
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
           r-base-core liblapack-dev libopenblas-dev
           chromium-headless-shell libxml2-utils
           pymol jalview unzip ncbi-data
-          man-db groff-base dpkg-dev debhelper lintian)
+          man-db groff-base dpkg-dev debhelper lintian
+          snakemake python3-biopython hhsuite)
 
 missing=()
 for p in "${packages[@]}"; do

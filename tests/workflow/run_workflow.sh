@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The workflow over four small good families (supervised, unsupervised,
+# Stockholm, A3M) and a broken one, on 2 cores: every output of the good
+# families, the broken one failed in summary.tsv with grovet's message, a
+# second run that does nothing, a deleted report that reruns its family
+# only, and a job killed by a signal that fails the run (status 1 with
+# --keep-going), leaves the other families done and reruns alone next time.
+#
+#   run_workflow.sh SOURCE_DIR GROVET PURLEX PELMIC
+set -uo pipefail
+
+source_dir=$1
+# The programs under test come first on the PATH, where the workflow looks first.
+folder_of() { (cd "$(dirname "$1")" && pwd); }
+export PATH="$(folder_of "$2"):$(folder_of "$3"):$(folder_of "$4"):$PATH"
+here=$(mktemp -d "${TMPDIR:-/tmp}/workflow_test.XXXXXX")
+trap 'rm -rf "$here"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+check() { local what=$1; shift; "$@" || fail "$what"; }
+
+families=$here/families
+out=$here/out
+python3 "$source_dir/tests/workflow/make_families.py" "$families" || exit 1
+
+workflow() {  # workflow OUT FAMILIES LOG [more options]
+    local dir=$1 fams=$2 log=$3
+    shift 3
+    (cd "$source_dir" && snakemake -s workflow/Snakefile --cores 2 --keep-going --directory "$dir" \
+        --configfile tests/workflow/config.yaml --config families="$fams" "$@") > "$log" 2>&1
+}
+
+# Every file under OUT but the engine's own, with its modification time.
+listing() { (cd "$1" && find . -path ./.snakemake -prune -o -type f -printf '%p %T@\n' | sort); }
+
+# Jobs the engine ran, one "rule family" line each.
+jobs_run() {
+    awk '/^(local)?rule [a-z]+:/ { rule = $NF; sub(":", "", rule); family = "-"; pending = 1; next }
+         pending && /wildcards: family=/ { sub(/.*family=/, ""); family = $0 }
+         pending && /^$/ { print rule, family; pending = 0 }' "$1"
+}
+
+# --- the first run --------------------------------------------------------
+workflow "$out" "$families" "$here/first.log"
+status=$?
+[ "$status" -eq 0 ] || { fail "first run: status $status, not 0"; cat "$here/first.log"; }
+
+for family in supervised unsupervised stockholm inserts; do
+    for suffix in report columns.tsv sequences.tsv groups.tsv html pelmic.txt; do
+        [ -s "$out/results/$family/$family.$suffix" ] || fail "$family: no $family.$suffix"
+    done
+    check "$family: grovet step not ok" grep -qx ok "$out/results/$family/steps/grovet.status"
+    check "$family: no SDP line in the report" grep -q '^PR: YES' "$out/results/$family/$family.report"
+done
+for family in stockholm inserts; do
+    check "$family: conversion not ok" grep -qx ok "$out/results/$family/steps/convert.status"
+done
+# A3M inserts dropped: every converted record has the 40 columns.
+check "inserts: records not of 40 columns" \
+    awk '!/^>/ && length($0) != 40 { exit 1 }' "$out/results/inserts/inserts.fasta"
+check "stockholm: Pfam names not kept" grep -qx '>alpha_1/1-41' "$out/results/stockholm/stockholm.fasta"
+check "supervised: not run with its function file" \
+    grep -q -- "-f [^ ]*supervised.functions.tsv" "$out/results/supervised/steps/grovet.log"
+check "grovet not given the job's threads and the seed" \
+    grep -q -- "--seed 1 --threads 2 " "$out/results/unsupervised/steps/grovet.log"
+
+expected_summary=$(printf '%s\n' \
+    "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message" \
+    "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment" \
+    "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
+    "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted" \
+    "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
+    "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted")
+if [ "$(cat "$out/summary.tsv")" != "$expected_summary" ]; then
+    fail "summary.tsv differs:"
+    diff <(echo "$expected_summary") "$out/summary.tsv"
+fi
+# The broken family keeps what explains its failure.
+check "broken: report not kept" grep -q 'Different sequence sizes' "$out/results/broken/broken.report"
+check "broken: grovet's output not in its log" grep -q 'Execution aborted' "$out/results/broken/steps/grovet.log"
+check "index.html not well-formed" xmllint --noout "$out/index.html"
+for family in supervised unsupervised stockholm inserts; do
+    check "index.html: no link to $family's page" grep -q "href=\"results/$family/$family.html\"" "$out/index.html"
+done
+check "index.html: no link to the broken family's log" \
+    grep -q 'href="results/broken/steps/grovet.log"' "$out/index.html"
+
+# --- a second run with nothing changed does nothing -----------------------
+before=$(listing "$out")
+workflow "$out" "$families" "$here/second.log" || fail "second run: status not 0"
+check "second run did something" grep -q "Nothing to be done" "$here/second.log"
+[ "$(listing "$out")" = "$before" ] || fail "second run changed files"
+
+# --- a deleted report reruns its family only -------------------------------
+rm "$out/results/unsupervised/unsupervised.report"
+workflow "$out" "$families" "$here/third.log" || fail "third run: status not 0"
+ran=$(jobs_run "$here/third.log" | sort | tr '\n' ';')
+[ "$ran" = "all -;grovet unsupervised;summary -;" ] || fail "after deleting a report, the jobs run were: $ran"
+check "the family's report not made again" grep -q '^PR: YES' "$out/results/unsupervised/unsupervised.report"
+[ "$(cat "$out/summary.tsv")" = "$expected_summary" ] || fail "summary.tsv changed by the rerun"
+
+# --- a job killed by a signal fails the run; the others go on --------------
+killing=$here/killing
+mkdir -p "$killing/bin" "$killing/families"
+cp "$families/supervised.fasta" "$families/supervised.functions.tsv" "$killing/families/"
+cp "$families/unsupervised.fasta" "$killing/families/killed.fasta"
+real_grovet=$(command -v grovet)
+printf '#!/bin/sh\ncase "$*" in *killed.fasta*) kill -9 $$ ;; esac\nexec "%s" "$@"\n' "$real_grovet" \
+    > "$killing/bin/grovet"
+chmod +x "$killing/bin/grovet"
+PATH="$killing/bin:$PATH" workflow "$killing/out" "$killing/families" "$here/killed.log"
+status=$?
+[ "$status" -eq 1 ] || fail "a killed job: status $status, not 1"
+check "a killed job: the other family not done" grep -qx ok "$killing/out/results/supervised/steps/grovet.status"
+check "a killed job: its log not kept" test -s "$killing/out/results/killed/steps/grovet.log"
+check "a killed job: recorded as a result" test ! -e "$killing/out/results/killed/steps/grovet.status"
+check "a killed job: a summary written" test ! -e "$killing/out/summary.tsv"
+workflow "$killing/out" "$killing/families" "$here/after_kill.log" || fail "after a killed job: status not 0"
+ran=$(jobs_run "$here/after_kill.log" | grep -c '^grovet ')
+[ "$ran" -eq 1 ] || fail "after a killed job, $ran grovet jobs ran, not 1"
+check "after a killed job: the family not done" grep -qx ok "$killing/out/results/killed/steps/grovet.status"
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed; logs:"; tail -n 30 "$here"/*.log; exit 1; }
+echo "workflow: all checks passed"

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Converts a family from the format a database handed out to aligned FASTA.
+
+    convert.py FORMAT SOURCE OUTPUT --status FILE --log FILE [--reformat PATH]
+
+FORMAT is stockholm, clustal, phylip or nexus (read by Biopython's AlignIO)
+or a3m (hhsuite's reformat.pl, with the inserts, its lower-case letters,
+dropped so that every record has the columns of the alignment, and its
+secondary-structure records left out). Records are written as ">name" and
+the residues, "." gaps as "-".
+
+A file that cannot be read as its format is a result of the family: the
+status file records "failed<TAB>message" and OUTPUT is left empty. A missing
+converter is a failure of the job (status 1).
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+# PHYLIP comes relaxed (names up to a blank), strict (names in 10 columns)
+# or sequential; the first reading that works is taken.
+ALIGNIO_FORMATS = {
+    "stockholm": ["stockholm"],
+    "clustal": ["clustal"],
+    "phylip": ["phylip-relaxed", "phylip", "phylip-sequential"],
+    "nexus": ["nexus"],
+}
+
+
+class ConversionError(Exception):
+    pass
+
+
+def write_whole(path, text):
+    temporary = f"{path}.tmp{os.getpid()}"
+    with open(temporary, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(temporary, path)
+
+
+def fasta_of_records(records):
+    lines = []
+    for name, residues in records:
+        lines.append(f">{name}\n{residues.replace('.', '-')}\n")
+    return "".join(lines)
+
+
+def read_with_alignio(source, fmt):
+    from Bio import AlignIO  # only the formats that need it need Biopython
+
+    first_error = None
+    for reading in ALIGNIO_FORMATS[fmt]:
+        try:
+            alignment = AlignIO.read(source, reading)
+            return [(record.id, str(record.seq)) for record in alignment]
+        except Exception as e:  # Biopython raises ValueError and others on bad input
+            first_error = first_error or e
+    raise ConversionError(f"not a {fmt} alignment that Biopython can read: {first_error}")
+
+
+def reformat_script(given):
+    if given:
+        return given
+    for folder in os.environ.get("PATH", "").split(os.pathsep):
+        candidate = os.path.join(folder, "reformat.pl")
+        if os.path.isfile(candidate):
+            return candidate
+    return "/usr/share/hhsuite/scripts/reformat.pl"
+
+
+def read_a3m(source, script, log, output):
+    """The records reformat.pl writes to OUTPUT, a scratch file it removes."""
+    if not os.path.isfile(script):
+        print(f"convert: hhsuite's reformat.pl not found ({script}); install hhsuite", file=sys.stderr)
+        sys.exit(1)
+    command = ["perl", script, "a3m", "fas", source, output, "-r", "-noss", "-v", "0"]
+    with open(log, "a", encoding="utf-8") as f:
+        f.write("$ " + " ".join(command) + "\n")
+        f.flush()
+        status = subprocess.call(command, stdout=f, stderr=f)
+    try:
+        if status != 0:
+            with open(log, encoding="utf-8", errors="replace") as f:
+                said = [line.strip() for line in f if line.strip() and not line.startswith("$ ")]
+            raise ConversionError(said[-1] if said else f"reformat.pl ended with status {status}")
+        return read_fasta(output)
+    finally:
+        if os.path.exists(output):
+            os.remove(output)
+
+
+def read_fasta(path):
+    records = []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\r\n")
+            if line.startswith(">"):
+                records.append([line[1:], ""])
+            elif records:
+                records[-1][1] += line.strip()
+    return [tuple(r) for r in records]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("format", choices=sorted(ALIGNIO_FORMATS) + ["a3m"])
+    parser.add_argument("source")
+    parser.add_argument("output")
+    parser.add_argument("--status", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--reformat", help="reformat.pl (default: on the PATH, else hhsuite's)")
+    args = parser.parse_args()
+
+    write_whole(args.log, f"Converting {args.source} ({args.format}) to aligned FASTA\n")
+    try:
+        if args.format == "a3m":
+            scratch = f"{args.output}.tmp{os.getpid()}.fas"
+            records = read_a3m(args.source, reformat_script(args.reformat), args.log, scratch)
+        else:
+            records = read_with_alignio(args.source, args.format)
+        if not records:
+            raise ConversionError(f"no sequence in {args.source}")
+    except (ConversionError, OSError) as e:
+        message = " ".join(str(e).split())
+        with open(args.log, "a", encoding="utf-8") as f:
+            f.write(f"Failed: {message}\n")
+        write_whole(args.output, "")
+        write_whole(args.status, f"failed\tconversion: {message}\n")
+        return 0
+    write_whole(args.output, fasta_of_records(records))
+    with open(args.log, "a", encoding="utf-8") as f:
+        f.write(f"{len(records)} sequences written to {args.output}\n")
+    write_whole(args.status, "ok\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
