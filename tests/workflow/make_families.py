@@ -10,7 +10,9 @@
 - stockholm.sto: a third such family in Stockholm format as Pfam writes it
   (NAME/START-END names, "." gaps, lower-case inserts in a gappy column);
 - inserts.a3m: a fourth in A3M, with lower-case inserts in some records;
-- broken.fasta: a record longer than the others (grovet refuses it).
+- broken.fasta: a record longer than the others (grovet refuses it);
+- ragged.sto: Stockholm records of different lengths (the conversion
+  refuses it).
 
 Fixed seeds: the files are always the same.
 """
@@ -81,6 +83,7 @@ def main():
     broken = family(15)
     broken[5] = (broken[5][0], broken[5][1], broken[5][2] + "KLM")
     write(os.path.join(folder, "broken.fasta"), fasta(broken))
+    write(os.path.join(folder, "ragged.sto"), "# STOCKHOLM 1.0\nfirst/1-6 ACDEFG\nsecond/1-4 ACDE\n//\n")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The workflow over four small good families (supervised, unsupervised,
-# Stockholm, A3M) and a broken one, on 2 cores: every output of the good
-# families, the broken one failed in summary.tsv with grovet's message, a
+# Stockholm, A3M) and two broken ones, on 2 cores: every output of the good
+# families, the broken ones failed in summary.tsv with the message of grovet
+# and of the conversion (passed on by the later steps), a
 # second run that does nothing, a deleted report that reruns its family
 # only, and a job killed by a signal that fails the run (status 1 with
 # --keep-going), leaves the other families done and reruns alone next time.
@@ -69,6 +70,7 @@ expected_summary=$(printf '%s\n' \
     "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message" \
     "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment" \
     "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
+    "ragged	NA	NA	NA	NA	NA	failed	conversion: not a stockholm alignment that Biopython can read: Sequences have different lengths, or repeated identifier" \
     "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted" \
     "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
     "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted")
@@ -79,12 +81,17 @@ fi
 # The broken family keeps what explains its failure.
 check "broken: report not kept" grep -q 'Different sequence sizes' "$out/results/broken/broken.report"
 check "broken: grovet's output not in its log" grep -q 'Execution aborted' "$out/results/broken/steps/grovet.log"
+check "ragged: grovet run after a failed conversion" \
+    grep -q '^Not run: an earlier step failed: conversion: ' "$out/results/ragged/steps/grovet.log"
+check "ragged: pelmic run after a failed conversion" grep -q '^failed	conversion: ' "$out/results/ragged/steps/pelmic.status"
 check "index.html not well-formed" xmllint --noout "$out/index.html"
 for family in supervised unsupervised stockholm inserts; do
     check "index.html: no link to $family's page" grep -q "href=\"results/$family/$family.html\"" "$out/index.html"
 done
 check "index.html: no link to the broken family's log" \
     grep -q 'href="results/broken/steps/grovet.log"' "$out/index.html"
+check "index.html: no link to the ragged family's conversion log" \
+    grep -q 'href="results/ragged/steps/convert.log"' "$out/index.html"
 
 # --- a second run with nothing changed does nothing -----------------------
 before=$(listing "$out")
