@@ -10,6 +10,8 @@
 - stockholm.sto: a third such family in Stockholm format as Pfam writes it
   (NAME/START-END names, "." gaps, lower-case inserts in a gappy column);
 - inserts.a3m: a fourth in A3M, with lower-case inserts in some records;
+- single.fasta and single.functions.tsv: a fifth, all in one function, so
+  that there is no pair of groups to tell apart (a complete run, no SDP);
 - broken.fasta: a record longer than the others (grovet refuses it);
 - ragged.sto: Stockholm records of different lengths (the conversion
   refuses it).
@@ -80,6 +82,9 @@ def main():
     write(os.path.join(folder, "unsupervised.fasta"), fasta(family(12)))
     write(os.path.join(folder, "stockholm.sto"), stockholm(family(13)))
     write(os.path.join(folder, "inserts.a3m"), a3m(family(14)))
+    single = family(16)
+    write(os.path.join(folder, "single.fasta"), fasta(single))
+    write(os.path.join(folder, "single.functions.tsv"), "only\n" + "".join(f"{name}\t1\n" for name, _, _ in single))
     broken = family(15)
     broken[5] = (broken[5][0], broken[5][1], broken[5][2] + "KLM")
     write(os.path.join(folder, "broken.fasta"), fasta(broken))

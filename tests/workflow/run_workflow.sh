@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The workflow over four small good families (supervised, unsupervised,
-# Stockholm, A3M) and two broken ones, on 2 cores: every output of the good
-# families, the broken ones failed in summary.tsv with the message of grovet
-# and of the conversion (passed on by the later steps), a
+# Stockholm, A3M), one without SDPs and two broken ones, on 2 cores: every
+# output of the good families, the negative one, the broken ones failed in
+# summary.tsv with the message of grovet and of the conversion (passed on by
+# the later steps), settings and folders refused before any job, a
 # second run that does nothing, a deleted report that reruns its family
 # only, and a job killed by a signal that fails the run (status 1 with
 # --keep-going), leaves the other families done and reruns alone next time.
@@ -71,6 +72,7 @@ expected_summary=$(printf '%s\n' \
     "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment" \
     "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
     "ragged	NA	NA	NA	NA	NA	failed	conversion: not a stockholm alignment that Biopython can read: Sequences have different lengths, or repeated identifier" \
+    "single	24	40	1	0	-	negative	no SDP predicted" \
     "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted" \
     "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
     "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted")
@@ -81,6 +83,9 @@ fi
 # The broken family keeps what explains its failure.
 check "broken: report not kept" grep -q 'Different sequence sizes' "$out/results/broken/broken.report"
 check "broken: grovet's output not in its log" grep -q 'Execution aborted' "$out/results/broken/steps/grovet.log"
+check "broken: pelmic's message not recorded" grep -qx \
+    'failed	pelmic: \*\* Error: Record 6 (>gamma_2) has 43 positions, more than the 40 of the first record.' \
+    "$out/results/broken/steps/pelmic.status"
 check "ragged: grovet run after a failed conversion" \
     grep -q '^Not run: an earlier step failed: conversion: ' "$out/results/ragged/steps/grovet.log"
 check "ragged: pelmic run after a failed conversion" grep -q '^failed	conversion: ' "$out/results/ragged/steps/pelmic.status"
@@ -92,6 +97,26 @@ check "index.html: no link to the broken family's log" \
     grep -q 'href="results/broken/steps/grovet.log"' "$out/index.html"
 check "index.html: no link to the ragged family's conversion log" \
     grep -q 'href="results/ragged/steps/convert.log"' "$out/index.html"
+
+# --- settings and folders refused before any job ---------------------------
+mkdir -p "$here/twice" "$here/none"
+cp "$families/supervised.fasta" "$here/twice/"
+cp "$families/stockholm.sto" "$here/twice/supervised.sto"
+while IFS='|' read -r fams setting message; do
+    extra=()  # more settings of the same --config, then the dry run
+    [ -z "$setting" ] || extra+=("$setting")
+    workflow "$here/refused" "$fams" "$here/refused.log" "${extra[@]}" -n
+    status=$?
+    [ "$status" -eq 1 ] || fail "'$fams $setting': status $status, not 1"
+    grep -qF -- "$message" "$here/refused.log" || { fail "'$fams $setting': no '$message'"; cat "$here/refused.log"; }
+    [ ! -e "$here/refused/results" ] || fail "'$fams $setting': results written"
+done <<EOF
+$here/twice||Two files for the family supervised: $here/twice/supervised.fasta and $here/twice/supervised.sto
+$here/none||No family in $here/none: expected files ending in .fasta
+$here/nowhere||The families folder $here/nowhere is not a folder
+$families|grovet={axes: two}|On instance['grovet']['axes']
+$families|pelmic_shuffles=-1|On instance['pelmic_shuffles']
+EOF
 
 # --- a second run with nothing changed does nothing -----------------------
 before=$(listing "$out")
