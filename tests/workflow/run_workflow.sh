@@ -66,6 +66,8 @@ check "supervised: not run with its function file" \
     grep -q -- "-f [^ ]*supervised.functions.tsv" "$out/results/supervised/steps/grovet.log"
 check "grovet not given the job's threads and the seed" \
     grep -q -- "--seed 1 --threads 2 " "$out/results/unsupervised/steps/grovet.log"
+check "pelmic not given the shuffles and the seed" \
+    grep -q -- "-S=5 --seed=1$" "$out/results/unsupervised/steps/pelmic.log"
 
 expected_summary=$(printf '%s\n' \
     "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message" \
