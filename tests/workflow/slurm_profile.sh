@@ -28,7 +28,8 @@ resources: {partition: test_queue}
 EOF
 
 # sbatch: one line of arguments per submission; the job script (the last
-# argument) runs in the background and leaves its exit status under jobs/.
+# argument) runs in the background and leaves its exit status under jobs/
+# (renamed into place, so that sacct never reads half of it).
 cat > "$here/bin/sbatch" <<EOF
 #!/usr/bin/env bash
 jobs="$here/jobs"
@@ -36,7 +37,8 @@ echo "\$*" >> "$here/sbatch.calls"
 id=\$(( \$(cat "\$jobs/last" 2>/dev/null || echo 1000) + 1 ))
 echo "\$id" > "\$jobs/last"
 : > "\$jobs/\$id.running"
-( bash "\${@: -1}" > "\$jobs/\$id.out" 2>&1; echo \$? > "\$jobs/\$id.status"; rm -f "\$jobs/\$id.running" ) \
+( bash "\${@: -1}" > "\$jobs/\$id.out" 2>&1; s=\$?; rm -f "\$jobs/\$id.running"
+  echo \$s > "\$jobs/\$id.tmp" && mv "\$jobs/\$id.tmp" "\$jobs/\$id.status" ) \
     < /dev/null > /dev/null 2>&1 &
 echo "\$id"
 EOF
