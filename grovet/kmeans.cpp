@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -195,42 +196,89 @@ std::vector<double> getclustercentroids(int nclusters, const point_table& points
     return means;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define KMEANS_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+#endif
+#ifndef KMEANS_VECTOR_CLONES
+#define KMEANS_VECTOR_CLONES
+#endif
+
 namespace {
+
+// Bounds. A row keeps a lower bound on its distance (root of the undivided
+// sum) to every group but its own, set at its last full scan, together with
+// the step it was set at. The means of the recent steps are kept, so that at
+// a later step the bound is lowered by how far the other means now are from
+// where they were then (never more than the sum of their moves in between,
+// often much less). When the row's own distance is clearly below that, no
+// other group can be nearer and the scan is skipped: the row stays and adds
+// the same distance as the scan would. Every root and displacement is
+// enlarged by kRelative and every comparison leaves `slack` (a billionth of
+// the largest distance between two rows, which bounds every distance here),
+// both far above the rounding of the few sums and roots involved, so a
+// skipped scan is always one that would have changed nothing.
+constexpr int kHistory = 16;        // steps whose means a pass keeps; older bounds are dropped
+constexpr double kRelative = 1e-9;
+
+// How far the means are from where they were at an earlier step: the
+// largest displacement, the group it belongs to, and the largest among the
+// other groups, margins included.
+struct drift {
+    int stamp = -1;  // the step it was computed at
+    int group = -1;
+    double largest = 0.0, second = 0.0;
+};
 
 // The buffers of one pass, reused from pass to pass. The points are shared
 // and only read, so passes with workspaces of their own can run at once.
 struct pass_workspace {
     int k = 0, n = 0, p = 0;
     const double* rows = nullptr;    // n x p
+    double slack = 0.0;
     std::vector<double> means;       // k x p
+    std::vector<double> columns;     // p x k: the means column by column, for the scans
     std::vector<int> members;        // k
     std::vector<int> work;           // n, the working assignment
     std::vector<int> saved;          // n, the checkpoint
-    // Bounds (many rows and groups): per row, a lower bound on the root of
-    // its undivided squared distance to every group but its own.
-    bool bounded = false;
-    std::vector<double> lower;       // n
-    std::vector<double> old_means;   // k x p, the means of the step before
+    bool moved = false;              // whether a row moved in this step
+    std::vector<double> lower;       // n: the bound
+    std::vector<int> since;          // n: the step it was set at, -1 none
+    std::vector<double> history;     // kHistory x k x p: the means of step t at t % kHistory
+    std::vector<drift> drifts;       // kHistory: the drift since step t at t % kHistory
+    std::vector<double> sums;        // k: one row's sums during a scan
 
     pass_workspace(int nclusters, const point_table& points)
         : k(nclusters), n(points.n), p(points.a), rows(points.values.data()),
-          means(static_cast<std::size_t>(nclusters) * points.a, 0.0),
-          members(static_cast<std::size_t>(nclusters), 0),
-          work(static_cast<std::size_t>(points.n), 0) {
+          means(static_cast<std::size_t>(nclusters) * points.a, 0.0), columns(means.size(), 0.0),
+          members(static_cast<std::size_t>(nclusters), 0), work(static_cast<std::size_t>(points.n), 0),
+          lower(work.size(), 0.0),
+          since(work.size(), -1), history(kHistory * means.size(), 0.0), drifts(kHistory),
+          sums(members.size(), 0.0) {
         saved.reserve(static_cast<std::size_t>(n));
-        // Bounds pay for their upkeep only with many rows and groups
-        // (measured in bench/grovet/KMEANS.md).
-        bounded = static_cast<long>(n) * k >= 10000;
-        if (bounded) {
-            lower.assign(static_cast<std::size_t>(n), 0.0);
-            old_means.assign(means.size(), 0.0);
+        slack = 1e-9 * span(points);
+    }
+
+    // The largest distance between two rows can be: the diagonal of their box.
+    static double span(const point_table& points) {
+        double sum = 0.0;
+        for (int c = 0; c < points.a; ++c) {
+            double low = DBL_MAX, high = -DBL_MAX;
+            for (int i = 0; i < points.n; ++i) {
+                low = std::min(low, points.row(i)[c]);
+                high = std::max(high, points.row(i)[c]);
+            }
+            if (points.n > 0) sum += (high - low) * (high - low);
         }
+        return std::sqrt(sum);
     }
 };
 
 // Means summed in row order, as getclustercentroids does, so both agree.
+template <int P>
 void compute_means(pass_workspace& w) {
-    const int p = w.p;
+    const int p = P > 0 ? P : w.p;
     std::fill(w.means.begin(), w.means.end(), 0.0);
     for (int i = 0; i < w.n; ++i) {
         double* mean = &w.means[static_cast<std::size_t>(w.work[i]) * p];
@@ -258,104 +306,215 @@ inline double squared_sum(const double* row, const double* mean, int p) {
     return sum;
 }
 
-// Far above the relative rounding of a few sums and square roots.
-constexpr double kBoundMargin = 1e-9;
+// One row's sums to all k means (given column by column), each summed in
+// column order as squared_sum does; the loop over groups is vectorised, and
+// on x86-64 also compiled for AVX2, taken at load time where the processor
+// has it. Lane by lane the arithmetic is the same (AVX2 brings no fused
+// multiply-add), so the sums do not depend on the processor.
+template <int P>
+KMEANS_VECTOR_CLONES void sums_to_all(const double* row, const double* columns, int k, int p, double* sums) {
+    const int count = P > 0 ? P : p;
+    for (int h = 0; h < k; ++h) {
+        double sum = 0.0;
+        for (int c = 0; c < count; ++c) {
+            double d = row[c] - columns[static_cast<std::size_t>(c) * k + h];
+            sum += d * d;
+        }
+        sums[h] = sum;
+    }
+}
 
-// One reassignment step over all rows. A row moves to the first group whose
-// distance is strictly below the best so far; a lone member stays. Distances
-// are the sums divided by p; since dividing by p never reverses an order, a
-// sum above the best sum cannot give a smaller distance and its division is
-// skipped, which changes no comparison.
-//
-// Bounded: a row remembers how far (root of the undivided sum) the nearest
-// group other than its own was at its last full scan, less the largest move
-// of any mean since. When its own mean is clearly nearer than that bound, no
-// other group can be strictly nearer and the scan is skipped: the row stays
-// and adds the same distance as the full scan would.
-template <int P, bool Bounded>
-double reassign(pass_workspace& w) {
-    const int n = w.n, k = w.k, p = w.p;
-    const double* means = w.means.data();
+// The smallest of k values, on two independent chains.
+inline double smallest(const double* values, int k) {
+    double low0 = DBL_MAX, low1 = DBL_MAX;
+    int h = 0;
+    for (; h + 2 <= k; h += 2) {
+        low0 = std::min(low0, values[h]);
+        low1 = std::min(low1, values[h + 1]);
+    }
+    if (h < k) low0 = std::min(low0, values[h]);
+    return std::min(low0, low1);
+}
+
+void move_row(pass_workspace& w, int i, int from, int to) {
+    w.members[from]--;
+    w.members[to]++;
+    w.work[i] = to;
+    w.moved = true;
+}
+
+// The means of this step are kept for the bounds of later steps, and laid
+// out column by column for the scans.
+void record_means(pass_workspace& w, int step) {
+    const std::size_t size = w.means.size();
+    std::copy(w.means.begin(), w.means.end(), w.history.begin() + static_cast<std::ptrdiff_t>((step % kHistory) * size));
+    for (int g = 0; g < w.k; ++g)
+        for (int c = 0; c < w.p; ++c)
+            w.columns[static_cast<std::size_t>(c) * w.k + g] = w.means[static_cast<std::size_t>(g) * w.p + c];
+}
+
+template <int P>
+const drift& drift_since(pass_workspace& w, int then, int step) {
+    drift& r = w.drifts[static_cast<std::size_t>(then % kHistory)];
+    if (r.stamp == step) return r;
+    const double* old = &w.history[static_cast<std::size_t>(then % kHistory) * w.means.size()];
+    double largest = 0.0, second = 0.0;
+    int group = -1;
+    for (int g = 0; g < w.k; ++g) {
+        const std::size_t at = static_cast<std::size_t>(g) * w.p;
+        const double shift = squared_sum<P>(&w.means[at], old + at, w.p);
+        if (shift > largest) {
+            second = largest;
+            largest = shift;
+            group = g;
+        } else if (shift > second) {
+            second = shift;
+        }
+    }
+    r.stamp = step;
+    r.group = group;
+    r.largest = std::sqrt(largest) * (1.0 + kRelative) + w.slack;
+    r.second = std::sqrt(second) * (1.0 + kRelative) + w.slack;
+    return r;
+}
+
+// Whether row i, in group g at undivided sum s from its mean, certainly
+// stays: its bound, lowered by the drift of the other means, is above its
+// own distance.
+template <int P>
+bool stays_by_bound(pass_workspace& w, int i, int g, double s, int step) {
+    const int then = w.since[static_cast<std::size_t>(i)];
+    if (then < 0 || step - then >= kHistory) return false;
+    const drift& since_then = drift_since<P>(w, then, step);
+    const double others = since_then.group == g ? since_then.second : since_then.largest;
+    const double bound = w.lower[static_cast<std::size_t>(i)] - others - w.slack;
+    return bound > 0.0 && s * (1.0 + 2.0 * kRelative) < bound * bound;
+}
+
+// The full scan of row i (group g, sum s to its own mean). Moving to the
+// first group strictly nearer than the best so far, group after group, ends
+// in the first group at the smallest distance, or in the own group if none
+// is strictly nearer; since dividing by p never reverses an order, the
+// smallest distance is that of the smallest sum. Returns the row's distance
+// and sets its bound.
+template <int P>
+double scan(pass_workspace& w, int i, int g, double s, int step) {
+    const int k = w.k, p = w.p;
+    double* sums = w.sums.data();
+    sums_to_all<P>(w.rows + static_cast<std::size_t>(i) * p, w.columns.data(), k, p, sums);
+    sums[g] = DBL_MAX;
+    double nearest_other = smallest(sums, k);
+    double d = s / p;
+    int chosen = g;
+    const double low = nearest_other / p;
+    if (low < d) {
+        // The row ends in the first group at the smallest distance. Sums
+        // whose distances round to the same value lie within a few units
+        // in the last place of one another, hence the cheap test first.
+        const double near = nearest_other * (1.0 + 1e-12) + p * std::numeric_limits<double>::denorm_min();
+        for (int h = 0; h < k; ++h) {
+            if (sums[h] <= near && sums[h] / p == low) {
+                chosen = h;
+                d = low;
+                break;
+            }
+        }
+    }
+    if (chosen != g) {
+        move_row(w, i, g, chosen);
+        sums[g] = s;
+        sums[chosen] = DBL_MAX;
+        nearest_other = smallest(sums, k);
+    }
+    w.lower[i] = std::sqrt(nearest_other);
+    w.since[i] = step;
+    return d;
+}
+
+// One reassignment step over all rows, in row order, each row scanning every
+// group: with few groups that costs less than keeping bounds.
+template <int P>
+double reassign_plain(pass_workspace& w) {
+    const int k = w.k, p = w.p;
     double total = 0.0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < w.n; ++i) {
         const int g = w.work[i];
         if (w.members[g] == 1) continue;
         const double* row = w.rows + static_cast<std::size_t>(i) * p;
-        double best_sum = squared_sum<P>(row, means + static_cast<std::size_t>(g) * p, p);
-        double d = best_sum / p;
-        if (Bounded && w.lower[i] > 0.0 &&
-            std::sqrt(best_sum) * (1.0 + kBoundMargin) < w.lower[i] * (1.0 - kBoundMargin)) {
-            total += d;
-            continue;
-        }
+        double best = squared_sum<P>(row, &w.means[static_cast<std::size_t>(g) * p], p);
+        double d = best / p;
         int chosen = g;
-        double second_sum = DBL_MAX;  // nearest group other than the chosen one
         for (int h = 0; h < k; ++h) {
             if (h == g) continue;
-            double sum = squared_sum<P>(row, means + static_cast<std::size_t>(h) * p, p);
-            if (sum <= best_sum) {
-                double tdistance = sum / p;
-                if (tdistance < d) {
-                    d = tdistance;
-                    if (Bounded) second_sum = std::min(second_sum, best_sum);
-                    best_sum = sum;
-                    chosen = h;
-                    continue;
-                }
+            const double sum = squared_sum<P>(row, &w.means[static_cast<std::size_t>(h) * p], p);
+            if (sum >= best) continue;
+            const double distance = sum / p;
+            if (distance < d) {
+                d = distance;
+                best = sum;
+                chosen = h;
             }
-            if (Bounded) second_sum = std::min(second_sum, sum);
         }
-        if (chosen != g) {
-            w.members[g]--;
-            w.members[chosen]++;
-            w.work[i] = chosen;
-        }
-        if (Bounded) w.lower[i] = std::sqrt(second_sum);
+        if (chosen != g) move_row(w, i, g, chosen);
         total += d;
     }
     return total;
 }
 
-// Lowers every row's bound by the largest distance any mean moved.
+// One reassignment step over all rows, in row order: a lone member stays
+// and adds nothing; any other row adds its final distance.
 template <int P>
-void lower_bounds(pass_workspace& w) {
-    double largest = 0.0;
-    for (int g = 0; g < w.k; ++g) {
-        const std::size_t at = static_cast<std::size_t>(g) * w.p;
-        largest = std::max(largest, std::sqrt(squared_sum<P>(&w.means[at], &w.old_means[at], w.p)));
+double reassign_bounded(pass_workspace& w, int step) {
+    record_means(w, step);
+    double total = 0.0;
+    for (int i = 0; i < w.n; ++i) {
+        const int g = w.work[i];
+        if (w.members[g] == 1) continue;
+        const double s =
+            squared_sum<P>(w.rows + static_cast<std::size_t>(i) * w.p, &w.means[static_cast<std::size_t>(g) * w.p], w.p);
+        if (stays_by_bound<P>(w, i, g, s, step)) {
+            total += s / w.p;
+        } else {
+            total += scan<P>(w, i, g, s, step);
+        }
     }
-    largest *= 1.0 + kBoundMargin;
-    for (double& bound : w.lower) bound -= largest;
+    return total;
 }
+
+// Below this many groups a step scans every row in full.
+constexpr int kBoundedGroups = 6;
 
 template <int P>
-double reassign_step(pass_workspace& w, bool first_step) {
-    if (!w.bounded) return reassign<P, false>(w);
-    if (!first_step) lower_bounds<P>(w);
-    return reassign<P, true>(w);
+double reassign(pass_workspace& w, int step) {
+    compute_means<P>(w);
+    w.moved = false;
+    return w.k < kBoundedGroups ? reassign_plain<P>(w) : reassign_bounded<P>(w, step);
 }
 
-double reassign_step(pass_workspace& w, bool first_step) {
+double reassign_step(pass_workspace& w, int step) {
     switch (w.p) {
-        case 1: return reassign_step<1>(w, first_step);
-        case 2: return reassign_step<2>(w, first_step);
-        case 3: return reassign_step<3>(w, first_step);
-        case 4: return reassign_step<4>(w, first_step);
-        case 5: return reassign_step<5>(w, first_step);
-        case 6: return reassign_step<6>(w, first_step);
-        case 7: return reassign_step<7>(w, first_step);
-        case 8: return reassign_step<8>(w, first_step);
-        default: return reassign_step<0>(w, first_step);
+        case 1: return reassign<1>(w, step);
+        case 2: return reassign<2>(w, step);
+        case 3: return reassign<3>(w, step);
+        case 4: return reassign<4>(w, step);
+        case 5: return reassign<5>(w, step);
+        case 6: return reassign<6>(w, step);
+        case 7: return reassign<7>(w, step);
+        case 8: return reassign<8>(w, step);
+        default: return reassign<0>(w, step);
     }
 }
 
 // One pass from the start in w.work until the total stops falling or the
 // assignment returns to its checkpoint. Draws nothing. Returns the total of
-// the last step; the partition is left in w.work.
+// the last step; the partition is left in w.work. A step that moves no row
+// ends the pass: the next one would repeat it (same means, same total) and
+// stop there.
 double run_pass(pass_workspace& w) {
     std::fill(w.members.begin(), w.members.end(), 0);
     for (int i = 0; i < w.n; ++i) w.members[w.work[i]]++;
-    if (w.bounded) std::fill(w.lower.begin(), w.lower.end(), 0.0);
+    std::fill(w.since.begin(), w.since.end(), -1);
+    for (drift& r : w.drifts) r.stamp = -1;
     double total = DBL_MAX;
     double previous;
     int period = 10;
@@ -367,10 +526,8 @@ double run_pass(pass_workspace& w) {
             if (period < INT_MAX / 2) period *= 2;
         }
         ++step;
-        if (w.bounded) w.old_means.swap(w.means);
-        compute_means(w);
-        total = reassign_step(w, step == 1);
-        if (total >= previous) break;
+        total = reassign_step(w, step);
+        if (total >= previous || !w.moved) break;
     } while (w.work != w.saved);
     return total;
 }

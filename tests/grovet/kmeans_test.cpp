@@ -240,6 +240,76 @@ TEST(Kcluster, BoundsOnManyRowsAndGroupsChangeNothing) {
     EXPECT_EQ(ours.ifound, reference_found);
 }
 
+// Shapes where the engine skips scans by its bounds, each replayed draw for
+// draw: ties on a lattice and on a line, duplicated rows, many lone members, passes longer
+// than the bounds are kept, a column count above the unrolled ones, one
+// column, rows far from the origin, rows all alike.
+std::vector<std::vector<double>> lattice(int n) {  // integer points, many rows at equal distances
+    std::vector<std::vector<double>> v;
+    for (int i = 0; i < n; ++i) v.push_back({double(i % 7), double((i / 7) % 5), double(i % 3)});
+    return v;
+}
+
+std::vector<std::vector<double>> line_with_repeats(int n) {  // means and midpoints often exact: equal distances
+    std::vector<std::vector<double>> v;
+    for (int i = 0; i < n; ++i) v.push_back({double((i * 7) % 23)});
+    return v;
+}
+
+std::vector<std::vector<double>> normal_rows(int n, int p, unsigned seed, double offset = 0.0, int copies = 1) {
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> noise(0, 1);
+    std::vector<std::vector<double>> v;
+    for (int i = 0; i < n; ++i) {
+        std::vector<double> row;
+        for (int c = 0; c < p; ++c) row.push_back(offset + (i % 5) * (c % 2 ? 1.5 : 0.7) + noise(gen));
+        for (int copy = 0; copy < copies; ++copy) v.push_back(row);
+    }
+    return v;
+}
+
+std::vector<std::vector<double>> uniform_square(int n, unsigned seed) {  // no structure: long passes
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> u(0, 1);
+    std::vector<std::vector<double>> v;
+    for (int i = 0; i < n; ++i) v.push_back({u(gen), u(gen)});
+    return v;
+}
+
+TEST(Kcluster, BoundedShapesFollowTheRulesDrawForDraw) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<double>> rows;
+        int k;
+        int passes;
+    };
+    const Case cases[] = {
+        {"lattice ties", lattice(210), 9, 30},
+        {"line ties", line_with_repeats(40), 6, 200},
+        {"line ties, more groups", line_with_repeats(60), 8, 200},
+        {"duplicated rows", normal_rows(150, 3, 3, 0.0, 2), 12, 20},
+        {"lone members", normal_rows(40, 2, 4), 25, 60},
+        {"long passes", uniform_square(1500, 5), 40, 4},
+        {"nine columns", normal_rows(300, 9, 6), 8, 20},
+        {"one column", normal_rows(300, 1, 7), 7, 30},
+        {"far from the origin", normal_rows(300, 4, 8, 1e6), 15, 20},
+        {"rows all alike", std::vector<std::vector<double>>(50, std::vector<double>{2.5, -1.0}), 6, 10},
+    };
+    for (const Case& c : cases) {
+        const Table t(c.rows);
+        grovet::seed_uniform(1618, 3399);
+        const grovet::kcluster_result ours = grovet::kcluster(c.k, t.points, c.passes);
+        grovet::seed_uniform(1618, 3399);
+        std::vector<int> reference;
+        double reference_error = 0;
+        int reference_found = 0;
+        Reference::run(t, c.k, c.passes, reference, reference_error, reference_found);
+        EXPECT_EQ(ours.clusterid, reference) << c.name;
+        EXPECT_EQ(ours.error, reference_error) << c.name;
+        EXPECT_EQ(ours.ifound, reference_found) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {
