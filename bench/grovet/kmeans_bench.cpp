@@ -1,5 +1,5 @@
-// Times grovet's k-means engine on a file of points, counts the steps of its
-// restarts, and times two faster ways to reach the very same results.
+// Times grovet's k-means engine on a file of points and counts the steps of
+// its restarts.
 //
 //   kmeans_bench POINTS K NPASS REPS [SEED1 SEED2]
 //
@@ -12,30 +12,20 @@
 //
 // The engine does not report how many steps a restart took, so a replay
 // counts them: it draws the same random starts through the engine's own
-// randomassign and repeats the engine's steps (means in row order, the
-// squared distance summed in column order and divided by the dimension, a
-// lone member staying, the stop when the total stops falling or the
-// assignment comes back to its checkpoint). It must end with the very error
-// and found count that kcluster gave, and the program says whether it did,
-// so a step count is only quoted when the replay is exact.
+// randomassign and repeats the engine's steps plainly, every row against
+// every mean (means in row order, the squared distance summed in column
+// order and divided by the dimension, a lone member staying, the stop when
+// the total stops falling or the assignment comes back to its checkpoint).
+// It must end with the very partition, error and found count that kcluster
+// gave, and the program says whether it did (replay_exact), so a step count
+// is only quoted when the replay is exact. The steps counted are the plain
+// rules' (the engine leaves out the last step of a restart when the one
+// before it moved no row: it would repeat it).
 //
-// The two candidates are what the profile of the engine points at; each
-// must give, pass for pass, the replay's totals and step counts and in the
-// end kcluster's partition, error and found count, or the program says so:
-//   tuned:   the dimension fixed at compile time for 1..8 (the column loop
-//            unrolled, still summed in column order), no division unless the
-//            undivided sum already beats the best so far (division by the
-//            same positive number keeps the order, so a sum that does not
-//            beat it cannot give a quotient that does), and the chosen group
-//            kept in a register, written once per point;
-//   bounded: tuned, plus a lower bound per point on the distance to every
-//            group but its own (the second-nearest at the point's last full
-//            scan, lowered each step by the largest move of a mean): when the
-//            distance to its own mean, which the total needs anyway, is below
-//            that bound with a margin far above rounding, no other group can
-//            win and the scan over the other groups is skipped.
+// Earlier versions also timed two rewrites of a pass ("tuned" and "bounded",
+// see KMEANS.md); both are now part of the engine.
 //
-// Output: key=value pairs on one line for kcluster and one for each candidate.
+// Output: key=value pairs on one line.
 #include <algorithm>
 #include <cfloat>
 #include <chrono>
@@ -94,7 +84,6 @@ struct outcome {
     std::vector<int> best;
     std::vector<double> totals;
     std::vector<int> steps;
-    long evaluations = 0;  // distances computed (candidates only)
 };
 
 // The bookkeeping after a pass that kcluster's restart loop does.
@@ -184,131 +173,6 @@ outcome replay(const std::vector<double>& rows, int n, int p, int k, int npass) 
     return o;
 }
 
-// The undivided squared distance, summed in column order. P > 0 fixes the
-// dimension at compile time; P == 0 reads it at run time.
-template <int P>
-inline double raw_distance(const double* x, const double* m, int p) {
-    const int q = P > 0 ? P : p;
-    double s = 0.0;
-    for (int c = 0; c < q; ++c) {
-        double d = x[c] - m[c];
-        s += d * d;
-    }
-    return s;
-}
-
-template <int P, bool Bounded>
-outcome candidate(const std::vector<double>& rows, int n, int p, int k, int npass) {
-    outcome o;
-    const double dp = p;
-    std::vector<int> work(n), saved, members(k), map(k);
-    std::vector<double> means(static_cast<std::size_t>(k) * p), old_means(means.size());
-    std::vector<double> lower(Bounded ? n : 0);  // in units of sqrt(undivided sum)
-    std::vector<double> moved(k);
-    // Far above the relative rounding of a few sums and square roots.
-    constexpr double margin = 1e-9;
-    for (int pass = 0; pass < npass; ++pass) {
-        grovet::randomassign(k, n, work.data());
-        std::fill(members.begin(), members.end(), 0);
-        for (int i = 0; i < n; ++i) members[work[i]]++;
-        if (Bounded) std::fill(lower.begin(), lower.end(), 0.0);
-        double total = DBL_MAX, previous;
-        int period = 10, step = 0;
-        do {
-            previous = total;
-            total = 0.0;
-            if (step % period == 0) {
-                saved = work;
-                if (period < INT_MAX / 2) period *= 2;
-            }
-            ++step;
-            if (Bounded) old_means.swap(means);
-            // Every column of a group has members[g] values: the per-value
-            // counts of the general path all equal the group size.
-            std::fill(means.begin(), means.end(), 0.0);
-            for (int i = 0; i < n; ++i) {
-                double* m = &means[static_cast<std::size_t>(work[i]) * p];
-                const double* x = &rows[static_cast<std::size_t>(i) * p];
-                for (int c = 0; c < (P > 0 ? P : p); ++c) m[c] += x[c];
-            }
-            for (int g = 0; g < k; ++g)
-                if (members[g] > 0) {
-                    const double size = members[g];
-                    double* m = &means[static_cast<std::size_t>(g) * p];
-                    for (int c = 0; c < (P > 0 ? P : p); ++c) m[c] /= size;
-                }
-            double largest_move = 0.0;
-            if (Bounded && step > 1) {
-                for (int g = 0; g < k; ++g) {
-                    const double* a = &means[static_cast<std::size_t>(g) * p];
-                    const double* b = &old_means[static_cast<std::size_t>(g) * p];
-                    largest_move = std::max(largest_move, std::sqrt(raw_distance<P>(a, b, p)));
-                }
-                largest_move *= 1.0 + margin;
-                for (double& l : lower) l -= largest_move;
-            }
-            for (int i = 0; i < n; ++i) {
-                const int g = work[i];
-                if (members[g] == 1) continue;
-                const double* x = &rows[static_cast<std::size_t>(i) * p];
-                double best_raw = raw_distance<P>(x, &means[static_cast<std::size_t>(g) * p], p);
-                double d = best_raw / dp;
-                ++o.evaluations;
-                if (Bounded && lower[i] > 0.0) {
-                    const double own = std::sqrt(best_raw) * (1.0 + margin);
-                    if (own < lower[i] * (1.0 - margin)) {
-                        total += d;
-                        continue;
-                    }
-                }
-                int chosen = g;
-                double second_raw = DBL_MAX;  // nearest group other than the chosen one
-                for (int h = 0; h < k; ++h) {
-                    if (h == g) continue;
-                    const double s = raw_distance<P>(x, &means[static_cast<std::size_t>(h) * p], p);
-                    if (s < best_raw) {
-                        const double t = s / dp;
-                        if (t < d) {
-                            d = t;
-                            if (Bounded) second_raw = std::min(second_raw, best_raw);
-                            best_raw = s;
-                            chosen = h;
-                            continue;
-                        }
-                    }
-                    if (Bounded) second_raw = std::min(second_raw, s);
-                }
-                o.evaluations += k - 1;
-                if (chosen != g) {
-                    members[g]--;
-                    members[chosen]++;
-                    work[i] = chosen;
-                }
-                if (Bounded) lower[i] = k > 1 ? std::sqrt(second_raw) : DBL_MAX;
-                total += d;
-            }
-            if (total >= previous) break;
-        } while (work != saved);
-        record_pass(o, pass, work, total, step, map);
-    }
-    return o;
-}
-
-template <bool Bounded>
-outcome candidate_any(const std::vector<double>& rows, int n, int p, int k, int npass) {
-    switch (p) {
-        case 1: return candidate<1, Bounded>(rows, n, p, k, npass);
-        case 2: return candidate<2, Bounded>(rows, n, p, k, npass);
-        case 3: return candidate<3, Bounded>(rows, n, p, k, npass);
-        case 4: return candidate<4, Bounded>(rows, n, p, k, npass);
-        case 5: return candidate<5, Bounded>(rows, n, p, k, npass);
-        case 6: return candidate<6, Bounded>(rows, n, p, k, npass);
-        case 7: return candidate<7, Bounded>(rows, n, p, k, npass);
-        case 8: return candidate<8, Bounded>(rows, n, p, k, npass);
-        default: return candidate<0, Bounded>(rows, n, p, k, npass);
-    }
-}
-
 struct timing {
     double cpu = 1e300, wall = 1e300;
     void add(double c, double w) {
@@ -340,7 +204,6 @@ int main(int argc, char** argv) {
     table.n = n;
     table.a = p;
     for (const auto& point : points) table.values.insert(table.values.end(), point.begin(), point.end());
-    const std::vector<double>& store = table.values;
 
     timing engine;
     grovet::kcluster_result result;
@@ -355,7 +218,7 @@ int main(int argc, char** argv) {
     const int found = result.ifound;
 
     grovet::seed_uniform(seed1, seed2);
-    const outcome reference = replay(store, n, p, k, npass);
+    const outcome reference = replay(table.values, n, p, k, npass);
     const bool exact = reference.error == error && reference.found == found && reference.best == clusterid;
     long total_steps = 0;
     int fewest = INT_MAX, most = 0;
@@ -374,26 +237,5 @@ int main(int argc, char** argv) {
         n, p, k, npass, engine.cpu, engine.wall, 1e6 * engine.cpu / npass, error * p, found, steps, fewest, most,
         1e6 * engine.cpu / npass / steps, exact ? "yes" : "no");
 
-    bool all_same = exact;
-    const char* names[] = {"tuned", "bounded"};
-    for (int variant = 0; variant < 2; ++variant) {
-        timing t;
-        outcome o;
-        for (int r = 0; r < reps; ++r) {
-            grovet::seed_uniform(seed1, seed2);
-            const double c0 = cpu_now(), w0 = wall_now();
-            o = variant == 0 ? candidate_any<false>(store, n, p, k, npass) : candidate_any<true>(store, n, p, k, npass);
-            t.add(cpu_now() - c0, wall_now() - w0);
-        }
-        const bool same = o.error == error && o.found == found && o.best == clusterid &&
-                          o.totals == reference.totals && o.steps == reference.steps;
-        all_same = all_same && same;
-        const double full = static_cast<double>(total_steps) * n * k;
-        std::printf(
-            "tool=%s n=%d p=%d K=%d passes=%d seconds=%.6f wall_seconds=%.6f per_pass_us=%.3f "
-            "distances_per_full_scan=%.3f speedup=%.2f same_results=%s\n",
-            names[variant], n, p, k, npass, t.cpu, t.wall, 1e6 * t.cpu / npass, o.evaluations / full,
-            engine.cpu / t.cpu, same ? "yes" : "no");
-    }
-    return all_same ? 0 : 1;
+    return exact ? 0 : 1;
 }

@@ -4,22 +4,24 @@
 #
 #   bash bench/grovet/kmeans_run.sh [OUTPUT_FILE]
 #
-# Builds grovet (Release) into build-kbench/ and the timing program beside
-# it, writes one points file per (n, K) that all three tools read, and runs
-# them one after another pinned to core 0, each on one thread. Every tool
+# Builds the timing program with the engine (grovet/kmeans.cpp, -O3 as in a
+# Release build) into build-kbench/, writes one points file per (n, K) that
+# all three tools read, and runs them one after another pinned to core 0,
+# each on one thread. Every tool
 # runs NPASS restarts REPS times in each of ROUNDS rounds over all sizes;
 # the figure is the minimum process CPU time (the machine is shared and CPU
 # time leaves out the waits for the core; minimum wall times are recorded
 # too). The raw key=value lines go to OUTPUT_FILE (default
 # /tmp/kmeans_bench/results.txt) and kmeans_table.py turns them into tables.
 #
-# The timing program also replays the engine to count its steps and times
-# two candidate speed-ups that must reproduce its results exactly (see
-# kmeans_bench.cpp); it is compiled with -O3 like the engine.
+# The timing program also replays the engine to count its steps and checks
+# that the replay ends with the engine's very results (see kmeans_bench.cpp).
+# BASE=REV adds the engine of another revision (its grovet/kmeans.cpp and
+# kmeans.h, from git), timed in the same rounds as tool=grovet_base.
 #
 # Settings: SIZES ("200 500 2000"), KS ("4 10 25"), DIMS (5), NPASS
 # (500), REPS (3), ROUNDS (2), SAMPLES (100 single-restart runs for the
-# iteration counts of scikit-learn and R), SEED (20240611).
+# iteration counts of scikit-learn and R), SEED (20240611), BASE (none).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -35,6 +37,7 @@ reps="${REPS:-3}"
 rounds="${ROUNDS:-2}"
 samples="${SAMPLES:-100}"
 seed="${SEED:-20240611}"
+base="${BASE:-}"
 
 missing=()
 /usr/bin/python3 -c 'import sklearn, threadpoolctl' >/dev/null 2>&1 || missing+=(python3-sklearn python3-threadpoolctl)
@@ -46,12 +49,16 @@ if [ "${#missing[@]}" -gt 0 ]; then
         { apt-get update -q >/dev/null && apt-get install -y -q "${missing[@]}" >/dev/null; }
 fi
 
-cmake -S "$repo" -B "$build" -DSUITE_PROGRAM_LIST=grovet -DSUITE_BUILD_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j2 >/dev/null
+mkdir -p "$build"
 bench="$build/kmeans_bench"
-g++ -O3 -std=c++17 -I"$repo/grovet" "$here/kmeans_bench.cpp" "$build/grovet/libgrovet_core.a" \
-    -lnewmat -lboost_regex -llapack -o "$bench"
+g++ -O3 -DNDEBUG -std=c++17 -pthread -I"$repo/grovet" "$here/kmeans_bench.cpp" "$repo/grovet/kmeans.cpp" -o "$bench"
+if [ -n "$base" ]; then
+    mkdir -p "$build/base"
+    git -C "$repo" show "$base:grovet/kmeans.h" >"$build/base/kmeans.h"
+    git -C "$repo" show "$base:grovet/kmeans.cpp" >"$build/base/kmeans.cpp"
+    g++ -O3 -DNDEBUG -std=c++17 -pthread -I"$build/base" "$here/kmeans_bench.cpp" "$build/base/kmeans.cpp" \
+        -o "$build/kmeans_bench_base"
+fi
 
 mkdir -p "$work"
 : >"$out"
@@ -70,10 +77,14 @@ for round in $(seq "$rounds"); do
         for k in $groups; do
             points="$work/points_${n}_${k}.tsv"
             echo "round $round: n=$n K=$k" >&2
-            # A replay or candidate that differs from the engine is marked
-            # in its line (replay_exact, same_results) and the run goes on.
+            # A replay that differs from the engine is marked in its line
+            # (replay_exact) and the run goes on.
             "${pin[@]}" "$bench" "$points" "$k" "$npass" "$reps" | tee -a "$out" ||
-                echo "kmeans_bench: a replay or candidate differs from the engine (n=$n K=$k)" >&2
+                echo "kmeans_bench: the replay differs from the engine (n=$n K=$k)" >&2
+            if [ -n "$base" ]; then
+                "${pin[@]}" "$build/kmeans_bench_base" "$points" "$k" "$npass" "$reps" |
+                    sed 's/^tool=grovet /tool=grovet_base /' | tee -a "$out" || true
+            fi
             # numpy is slowed by the OpenBLAS core-type override of this
             # machine: lifted for scikit-learn alone (threadpoolctl reports
             # the kernel it then runs).

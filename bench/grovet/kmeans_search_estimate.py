@@ -6,9 +6,9 @@
 CALL_LOG: one "kcluster K=.. n=.. p=.." line per engine call of a search
 run (logged under gdb by kmeans_whole_run.sh). PER_K_RESULTS: kmeans_bench
 lines for every K on the run's coordinates. PASSES: restarts per call.
-Prints, per K, the calls and the time per pass of the engine and of the two
-candidates, then the search's engine time: sum over K of calls x PASSES x
-time per pass, for each.
+Prints, per K, the calls and the time per pass of the engine (and of the two
+candidates when the lines have them), then the search's engine time: sum
+over K of calls x PASSES x time per pass, for each.
 """
 import collections
 import sys
@@ -25,25 +25,24 @@ def main():
         if "tool" in f:
             per[int(f["K"])][f["tool"]] = float(f["per_pass_us"])
     passes = int(sys.argv[3])
-    tools = ("grovet", "tuned", "bounded")
+    # "tuned" and "bounded" lines come from versions of kmeans_bench that
+    # still timed those two rewrites; later ones time the engine alone.
+    tools = [t for t in ("grovet", "tuned", "bounded") if all(t in per[k] for k in calls if k in per)]
     total = dict.fromkeys(tools, 0.0)
-    print("| K | calls | grovet µs/pass | tuned | bounded | grovet s in the search |")
-    print("|---:|---:|---:|---:|---:|---:|")
+    print("| K | calls | " + " | ".join(t + " µs/pass" for t in tools) + " | grovet s in the search |")
+    print("|---:|---:|" + "---:|" * len(tools) + "---:|")
     for k in sorted(calls):
         if k not in per:
             continue
         for t in tools:
             total[t] += calls[k] * passes * per[k][t] * 1e-6
-        print("| %d | %d | %.0f | %.0f | %.0f | %.1f |" % (
-            k, calls[k], per[k]["grovet"], per[k]["tuned"], per[k]["bounded"],
+        print("| %d | %d | %s | %.1f |" % (
+            k, calls[k], " | ".join("%.0f" % per[k][t] for t in tools),
             calls[k] * passes * per[k]["grovet"] * 1e-6))
     print()
-    print("search: %d engine calls of %d passes over K = %d..%d; engine CPU time, added up: "
-          "grovet %.1f s, tuned %.1f s (%.2fx), bounded %.1f s (%.2fx)" % (
-              sum(calls.values()), passes, min(calls), max(calls), total["grovet"],
-              total["tuned"], total["grovet"] / total["tuned"],
-              total["bounded"], total["grovet"] / total["bounded"]))
-
+    print("search: %d engine calls of %d passes over K = %d..%d; engine CPU time, added up: grovet %.1f s%s" % (
+        sum(calls.values()), passes, min(calls), max(calls), total["grovet"],
+        "".join(", %s %.1f s (%.2fx)" % (t, total[t], total["grovet"] / total[t]) for t in tools[1:])))
 
 if __name__ == "__main__":
     main()

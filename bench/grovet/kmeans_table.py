@@ -8,8 +8,10 @@ of that (n, K). Table 1: microseconds of CPU time per restart of grovet's
 engine, scikit-learn (its default tol and tol=0) and R, and the ratio of
 grovet to the faster of scikit-learn (default tol) and R. Table 2: steps or
 iterations per restart, time per step, and the within-group sum of squares
-of each tool's best partition. Table 3: the two candidate speed-ups of the
-engine, which reproduce its results exactly.
+of each tool's best partition. Table 3 (lines of earlier versions of
+kmeans_bench only): the two candidate speed-ups of the engine. Table 4 (with
+BASE set in kmeans_run.sh): the engine of the base revision against the
+current one.
 """
 import sys
 
@@ -49,11 +51,15 @@ def main():
             num(s0, "iter_per_restart", "%.1f"), num(R, "iter_per_restart", "%.1f"),
             num(g, "per_step_us", "%.1f"), num(s, "per_iter_us", "%.1f"), num(R, "per_iter_us", "%.1f"),
             num(g, "wss", "%.2f"), num(s, "wss", "%.2f"), num(R, "wss", "%.2f")))
-    print()
-    print("| n | K | grovet µs/pass | tuned µs/pass | bounded µs/pass | bounded: distances computed "
-          "÷ full scans | same results | tuned, bounded ÷ faster of sklearn, R |")
-    print("|---:|---:|---:|---:|---:|---:|---|---|")
-    for (n, k) in sorted(rows):
+    if not any("tuned" in r for r in rows.values()):
+        rows_with_candidates = []
+    else:
+        rows_with_candidates = sorted(rows)
+        print()
+        print("| n | K | grovet µs/pass | tuned µs/pass | bounded µs/pass | bounded: distances computed "
+              "÷ full scans | same results | tuned, bounded ÷ faster of sklearn, R |")
+        print("|---:|---:|---:|---:|---:|---:|---|---|")
+    for (n, k) in rows_with_candidates:
         r = rows[(n, k)]
         g, t, b, s, R = (r.get(x) for x in ("grovet", "tuned", "bounded", "sklearn", "R"))
         if not (t and b):
@@ -64,6 +70,20 @@ def main():
             n, k, num(g, "per_pass_us"), num(t, "per_pass_us"), num(b, "per_pass_us"),
             num(b, "distances_per_full_scan", "%.2f"), same,
             float(t["per_pass_us"]) / faster, float(b["per_pass_us"]) / faster))
+    if any("grovet_base" in r for r in rows.values()):
+        print()
+        print("| n | K | base µs/pass | grovet µs/pass | speed-up | base, grovet ÷ faster of sklearn, R |")
+        print("|---:|---:|---:|---:|---:|---|")
+        for (n, k) in sorted(rows):
+            r = rows[(n, k)]
+            g, b, s, R = (r.get(x) for x in ("grovet", "grovet_base", "sklearn", "R"))
+            if not (g and b):
+                continue
+            faster = min(float(x["per_pass_us"]) for x in (s, R) if x)
+            print("| %d | %d | %s | %s | %.2f | %.2f, %.2f |" % (
+                n, k, num(b, "per_pass_us"), num(g, "per_pass_us"),
+                float(b["per_pass_us"]) / float(g["per_pass_us"]),
+                float(b["per_pass_us"]) / faster, float(g["per_pass_us"]) / faster))
 
 
 if __name__ == "__main__":

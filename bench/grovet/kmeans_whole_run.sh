@@ -23,10 +23,9 @@
 # Then the engine on the run's own coordinates: run 2 again with -v, whose
 # report lists every sequence's coordinates (6 significant digits), and
 # kmeans_bench on the first A axes for every K of the search, PASSES_PER_K
-# restarts each: time per pass of the engine and of the two candidates
-# (kmeans_bench.cpp). With the calls logged in run 3, kmeans_search_estimate.py
-# adds them up into the search's engine time, and what the candidates would
-# make of it.
+# restarts each: time per pass of the engine (kmeans_bench.cpp). With the
+# calls logged in run 3, kmeans_search_estimate.py adds them up into the
+# search's engine time.
 #
 # Settings: N (500), L (300), GROUPS_PLANTED (4), SEED (424242), WORK
 # (/tmp/kmeans_whole), PASSES_PER_K (200).
@@ -134,7 +133,7 @@ grep '^SeqCoord:' "$work/verbose.report" |
 : >"$work/per_k.txt"
 for K in $(seq 2 "$kmax"); do
     taskset -c 0 "$bench" "$work/coordinates.tsv" "$K" "$passes_per_k" 1 >>"$work/per_k.txt" ||
-        echo "kmeans_bench: a replay or candidate differs from the engine (K=$K)" >&2
+        echo "kmeans_bench: the replay differs from the engine (K=$K)" >&2
 done
 if [ "$use_gdb" = 1 ]; then
     /usr/bin/python3 "$here/kmeans_search_estimate.py" "$work/search.out" "$work/per_k.txt" \
