@@ -196,7 +196,8 @@ std::vector<double> getclustercentroids(int nclusters, const point_table& points
     return means;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__has_attribute)
+// Clang takes the attribute on plain functions only, not on templates.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__has_attribute)
 #if __has_attribute(target_clones)
 #define KMEANS_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
