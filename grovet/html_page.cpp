@@ -11,6 +11,9 @@
 #include <map>
 #include <sstream>
 
+#include "seqio/output_file.h"
+#include "seqio/standard_options.h"
+
 namespace grovet {
 
 namespace {
@@ -378,7 +381,7 @@ output_file html_page(const run_configuration& c, const run_findings& f, const r
     std::ostringstream h;
     const std::string title = "grovet: " + c.infile;
     h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-      << "<!-- # program: " << program_version() << " -->\n<!-- # date: " << "" << " -->\n"
+      << "<!-- # program: " << seqio::version_line("grovet") << " -->\n<!-- # date: " << seqio::utc_now() << " -->\n"
       << "<title>" << escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
     h << "<h1>" << escape(title) << "</h1>\n";
     write_run_line(h, p);

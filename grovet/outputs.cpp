@@ -4,25 +4,15 @@
 #include "html_page.h"
 #include "viewers.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "seqio/output_file.h"
+#include "seqio/standard_options.h"
 
 namespace grovet {
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    const std::string::size_type slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string number_text(double v, int precision = 6) {
     std::ostringstream text;
@@ -40,13 +30,6 @@ std::string fixed_text(double v, int decimals) {
 const char* yes_no(bool v) { return v ? "yes" : "no"; }
 
 }  // namespace
-
-std::string utc_now() {
-    std::time_t now = std::time(nullptr);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
-    return text;
-}
 
 namespace {
 
@@ -133,17 +116,9 @@ std::vector<std::string> output_files(const run_configuration& c) {
 
 bool check_output_folders(const run_configuration& c, std::ostream& out) {
     for (const std::string& file : output_files(c)) {
-        const std::string folder = folder_of(file);
-        struct stat st;
-        const char* problem = nullptr;
-        if (stat(folder.c_str(), &st) != 0)
-            problem = std::strerror(errno);
-        else if (!S_ISDIR(st.st_mode))
-            problem = "not a folder";
-        else if (access(folder.c_str(), W_OK | X_OK) != 0)
-            problem = std::strerror(errno);
-        if (!problem) continue;
-        out << "\tError: " << file << " cannot be written: folder " << folder << ": " << problem << "\n";
+        const std::string problem = seqio::folder_problem(file);
+        if (problem.empty()) continue;
+        out << "\tError: " << file << " cannot be written: " << problem << "\n";
         out << "\tProgram not executed\n";
         return false;
     }
@@ -151,9 +126,9 @@ bool check_output_folders(const run_configuration& c, std::ostream& out) {
 }
 
 std::string table_header(const run_configuration& c, const run_findings& f, const run_summary& s) {
-    std::string h = "# program: " + program_version() + "\n# command: " + c.command_line + "\n";
+    std::string h = "# program: " + seqio::version_line("grovet") + "\n# command: " + c.command_line + "\n";
     if (f.seeded) h += "# seed: " + std::to_string(f.seed) + "\n";
-    h += "# date: " + utc_now() + "\n";
+    h += "# date: " + seqio::utc_now() + "\n";
     h += "# reference: " + s.reference_name + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
     h += "# outcome: " + s.outcome + "\n";
     if (!s.specificity.empty())
@@ -168,41 +143,6 @@ std::vector<output_file> tsv_files(const run_configuration& c, const run_finding
             {c.tsv_prefix + ".groups.tsv", groups_table(c, f, s)}};
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += static_cast<std::size_t>(n);
-    }
-    if (!ok) reason = std::strerror(errno);
-    // mkstemp makes the file private; an output is as readable as the report.
-    const mode_t mask = umask(0);
-    umask(mask);
-    if (ok && fchmod(fd, 0666 & ~mask) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        reason = std::strerror(errno);
-    }
-    if (!ok) std::remove(temporary.c_str());
-    return ok;
-}
-
 bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason) {
     const run_summary s = summarise(c, f, f.outcome);
     std::vector<output_file> files;
@@ -214,7 +154,7 @@ bool write_outputs(const run_configuration& c, const run_findings& f, std::strin
     if (!c.chimerax_file.empty()) files.push_back(chimerax_script(c, s));
     if (!c.html_file.empty()) files.push_back(html_page(c, f, s));
     for (const output_file& file : files)
-        if (!write_file_atomically(file.path, file.text, reason)) {
+        if (!seqio::write_file_atomically(file.path, file.text, reason)) {
             failed = file.path;
             return false;
         }

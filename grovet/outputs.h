@@ -34,16 +34,9 @@ std::string table_header(const run_configuration& c, const run_findings& f, cons
 
 std::vector<output_file> tsv_files(const run_configuration& c, const run_findings& f, const run_summary& s);
 
-// Writes `text` to `path` through a temporary file beside it; false (and a
-// reason) when any step fails, leaving no temporary file behind.
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
-
 // Every requested output; on a file that cannot be written, returns its
 // path in `failed`.
 bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason);
-
-// The date and time now, UTC, as 2026-12-15T14:06:01Z.
-std::string utc_now();
 
 // The program's version line, for the files' headers.
 std::string program_version();
