@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "fasta_loader.h"
+#include "seqio/output_file.h"
 
 namespace grovet {
 
@@ -56,21 +57,10 @@ bool read_output(const std::string& path, std::vector<double>& p_values, int exp
 
 }  // namespace
 
-std::string shell_quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 std::string wilcoxon_command(const std::string& order, const std::string& exec_directory,
                              const std::string& exchange_directory) {
-    return shell_quote(order) + " --no-save <" + shell_quote(exec_directory + kScript) + " >" +
-           shell_quote(exchange_directory + kRStdout) + " " + shell_quote(exchange_directory);
+    return seqio::shell_quote(order) + " --no-save <" + seqio::shell_quote(exec_directory + kScript) + " >" +
+           seqio::shell_quote(exchange_directory + kRStdout) + " " + seqio::shell_quote(exchange_directory);
 }
 
 void Wilcoxon_test(const NEWMAT::Matrix& X, const std::string& tmp_directory,

@@ -27,7 +27,5 @@ int select_axes(const std::vector<double>& p_values, double cutoff);
 std::string wilcoxon_command(const std::string& order, const std::string& exec_directory,
                              const std::string& exchange_directory);
 
-// A text as one shell word, inside single quotes.
-std::string shell_quote(const std::string& text);
 
 }  // namespace grovet

@@ -22,6 +22,7 @@
 #include "report.h"
 #include "run_findings.h"
 #include "seqio/memory.h"
+#include "seqio/output_file.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -542,16 +543,6 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
 }
 
 // The command line as one line, words with blanks or quotes in single quotes.
-std::string command_text(int argc, const char* const* argv) {
-    std::string text;
-    for (int i = 0; i < argc; ++i) {
-        std::string word = i == 0 ? "grovet" : argv[i];
-        if (word.empty() || word.find_first_of(" \t'\"\\$`") != std::string::npos) word = shell_quote(word);
-        text += (i ? " " : "") + word;
-    }
-    return text;
-}
-
 }  // namespace
 
 int run(int argc, const char* const* argv, const console& io, const build_settings& settings) {
@@ -560,7 +551,7 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     start_server_mode(config);
     if (parse_command_line(argc, argv, config, out) != parse_status::ok) return kFailure;
     if (!check_output_folders(config, out)) return kFailure;
-    config.command_line = command_text(argc, argv);
+    config.command_line = seqio::command_text("grovet", argc, argv);
 
     std::ofstream report(config.outfile);
     if (!report) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "correlation.h"
 #include "entropy.h"
@@ -18,7 +20,9 @@
 #include "seqio/matrix_reader.h"
 #include "seqio/memory.h"
 #include "seqio/residue.h"
+#include "seqio/output_file.h"
 #include "similarity.h"
+#include "table.h"
 
 namespace pelmic {
 
@@ -67,6 +71,15 @@ struct Run {
     float** position_bg = nullptr;  // [p][t - 1]
     float* global_bg = nullptr;
     long long n_global = 0;
+    // The --tsv table: its rows are gathered in position order as the result
+    // lines are printed, the unscored positions between them filled in.
+    bool table = false;
+    TableSetup table_setup;
+    int reference = 1;
+    std::string master_letters, reference_letters;  // [p - 1], kept letters as written
+    std::string table_text;
+    int table_next = 1;
+    long reference_number = 1;  // of the next reference residue
 };
 
 void check_matrix(const seqio::AaMatrix& m, const char* path) {
@@ -112,14 +125,15 @@ void allocate_storage(Run& r) {
 
 // The seed of the permutations: the one given with --seed, else the one
 // taken from `date`, which is written out so that the run can be repeated.
-void seed_permutations(const Settings& settings, std::FILE* err) {
+unsigned seed_permutations(const Settings& settings, std::FILE* err) {
     if (settings.seed_given) {
         std::srand(settings.seed);
-        return;
+        return settings.seed;
     }
     int seed = 0;
     if (setsrand(&seed) < 0) seqio::fail("** Couldn't set seed for RND using 'date'.\n");
     std::fprintf(err, "\rRandom seed: %d (from date; --seed=%d repeats this run)\n", seed, seed);
+    return static_cast<unsigned>(seed);
 }
 
 void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
@@ -128,7 +142,7 @@ void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "\rNo background distribution. Raw scores.\n");
         return;
     }
-    seed_permutations(r.settings, err);
+    r.table_setup.seed = seed_permutations(r.settings, err);
     std::fprintf(err, "\rBackground distribution with %d random alns.\n", count);
     const std::size_t n1 = static_cast<std::size_t>(r.n) + 1;
     const std::size_t l1 = static_cast<std::size_t>(r.l) + 1;
@@ -151,9 +165,73 @@ void prepare_shuffles(Run& r, std::FILE* out, std::FILE* err) {
     if (r.settings.list_permutations) list_permutations(out, count, r.n, r.sufix);
 }
 
+// The record a --ref name picks: the whole header, else its first word.
+int find_reference(const std::vector<std::string>& names, const std::string& wanted) {
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (names[i] == wanted) return static_cast<int>(i);
+    for (std::size_t i = 1; i < names.size(); ++i)
+        if (names[i].substr(0, names[i].find_first_of(" \t\r")) == wanted) return static_cast<int>(i);
+    return 0;
+}
+
+// Everything the table needs that could fail is settled before any work:
+// its folder, and the reference sequence (a pass over the headers).
+void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* matrix_path) {
+    const Settings& s = r.settings;
+    r.table = !s.table_path.empty();
+    if (!r.table) return;
+    const std::string problem = seqio::folder_problem(s.table_path);
+    if (!problem.empty()) seqio::fail("** Error: Can't write the table %s: %s\n", s.table_path.c_str(), problem.c_str());
+    TableSetup& t = r.table_setup;
+    t.command_line = s.command_line;
+    t.matrix_path = matrix_path;
+    t.alignment_word = seqio::aln_type_word(m.type);
+    t.hssp = m.type == seqio::AlnType::hssp;
+    t.rank = s.rank;
+    t.entropy = s.entropy;
+    t.shuffles = s.shuffles;
+    if (s.uses_external()) t.external_path = s.external_path;
+    t.reference_start = s.reference_start;
+    r.reference_number = s.reference_start;
+    if (t.hssp) {
+        if (!s.reference_name.empty() || s.reference_start_given)
+            seqio::fail("** Error: --ref and --ref-start number a sequence of a \">\" alignment; %s is an HSSP "
+                        "file, whose table numbers the master's residues as its structure does (pdb_number).\n",
+                        m.path.c_str());
+        return;
+    }
+    seqio::AlnMeasure again = seqio::read_aln_measure(m.path.c_str());
+    std::vector<std::string> names = seqio::read_record_names(again);
+    if (!s.reference_name.empty()) {
+        r.reference = find_reference(names, s.reference_name);
+        if (r.reference == 0)
+            seqio::fail("** Error: The reference sequence %s (--ref) is not in %s\n", s.reference_name.c_str(),
+                        m.path.c_str());
+    }
+    t.reference_name = names[static_cast<std::size_t>(r.reference)];
+}
+
+// The letters of a row as written (gaps as '-'), then the row as the scores
+// read it: the letters that are not amino acids count as gaps.
+std::string take_letters(unsigned char* row, int l) {
+    std::string letters(static_cast<std::size_t>(l), '-');
+    for (int p = 1; p <= l; ++p)
+        if (row[p] != 0) letters[static_cast<std::size_t>(p - 1)] = seqio::aa_letter_kept(row[p]);
+    return letters;
+}
+
 void read_alignment(Run& r, seqio::AlnMeasure& m, std::FILE* err) {
     std::fprintf(err, "\rReading aln...");
-    seqio::read_aln(m, r.aln, &r.annotations, nullptr);
+    if (!r.table) {
+        seqio::read_aln(m, r.aln, &r.annotations, nullptr);
+    } else {
+        seqio::read_aln(m, r.aln, &r.annotations, nullptr, seqio::LetterCodes::kept);
+        r.master_letters = take_letters(r.aln[1], r.l);
+        if (!r.table_setup.hssp) r.reference_letters = take_letters(r.aln[r.reference], r.l);
+        for (int i = 1; i <= r.n; ++i)
+            for (int p = 1; p <= r.l; ++p)
+                if (!seqio::is_residue_code(r.aln[i][p])) r.aln[i][p] = 0;
+    }
     fill_columns(r.aln, r.cols);
 }
 
@@ -209,7 +287,26 @@ void rank_similarities(Run& r, std::FILE* out, std::FILE* err) {
     r.protein_center = pair_mean(protein_side(r), r.pairs);
 }
 
-void print_result(std::FILE* out, const Run& r, int p, float score, const Significance* s) {
+// The table's rows up to position p; p itself scored with `score`.
+void add_table_rows(Run& r, int p, float score, const Significance* s) {
+    if (!r.table) return;
+    for (; r.table_next <= p && r.table_next <= r.l; ++r.table_next) {
+        const int q = r.table_next;
+        PositionValues v;
+        v.position = q;
+        v.master = r.master_letters[static_cast<std::size_t>(q - 1)];
+        if (!r.table_setup.hssp) v.reference = r.reference_letters[static_cast<std::size_t>(q - 1)];
+        if (v.reference != '-') v.reference_number = r.reference_number++;
+        v.entropy = r.entrop[q];
+        v.scored = q == p && is_scored(r.gap_pct[q]);
+        v.score = score;
+        v.significance = v.scored ? s : nullptr;
+        r.table_text += table_row(r.table_setup, r.annotations, v);
+    }
+}
+
+void print_result(std::FILE* out, Run& r, int p, float score, const Significance* s) {
+    add_table_rows(r, p, score, s);
     const seqio::AlnAnnotations& a = r.annotations;
     std::fprintf(out, "%4d %4c %4d %c   %3d  %6.3f   %c %3d  xx %9.4f ", p,
                  seqio::aa_indexback(r.aln[1][p]), a.pdbnum[p], a.chain[p], a.acc[p], r.entrop[p],
@@ -272,13 +369,21 @@ void random_scores(Run& r, std::FILE* err) {
     }
 }
 
-void report_significance(const Run& r, std::FILE* out) {
+void report_significance(Run& r, std::FILE* out) {
     for (int p = 1; p <= r.l; ++p) {
         if (!is_scored(r.gap_pct[p])) continue;
         Significance s = significance(r.icorr[p], r.position_bg[p], r.settings.shuffles, r.global_bg,
                                       r.n_global);
         print_result(out, r, p, r.icorr[p], &s);
     }
+}
+
+void write_table(Run& r) {
+    if (!r.table) return;
+    add_table_rows(r, r.l, 0.0f, nullptr);
+    std::string reason;
+    if (!seqio::write_file_atomically(r.settings.table_path, table_header(r.table_setup) + r.table_text, reason))
+        seqio::fail("** Error: Can't write the table %s: %s\n", r.settings.table_path.c_str(), reason.c_str());
 }
 
 }  // namespace
@@ -305,6 +410,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     r.n = static_cast<int>(m.n);
     r.l = static_cast<int>(m.l);
     r.pairs = pair_count(r.n);
+    prepare_table(r, m, argv[2]);
 
     std::fprintf(err, "Mem...");
     allocate_storage(r);
@@ -326,6 +432,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
         random_scores(r, err);
         report_significance(r, out);
     }
+    write_table(r);
     std::fprintf(err, "Done.%99s\n", "");
     return 0;
 }

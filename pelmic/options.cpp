@@ -8,6 +8,7 @@
 
 #include "seqio/abort.h"
 #include "seqio/numbers.h"
+#include "seqio/output_file.h"
 
 namespace pelmic {
 
@@ -45,6 +46,37 @@ void set_seed(Settings& s, const char* word, const char* value) {
     s.seed = static_cast<unsigned>(n);
 }
 
+void set_table(Settings& s, const char* word, const char* value) {
+    if (*value == '\0')
+        seqio::fail("** Invalid option '%s': expected --tsv FILE, the file for the table of results "
+                    "(e.g. --tsv family.pelmic.tsv).\n", word);
+    s.table_path = value;
+}
+
+void set_reference(Settings& s, const char* word, const char* value) {
+    if (*value == '\0')
+        seqio::fail("** Invalid option '%s': expected --ref NAME, the name of a sequence of the alignment, "
+                    "as in its header without \">\" (e.g. --ref 3TGI_A).\n", word);
+    s.reference_name = value;
+}
+
+void set_reference_start(Settings& s, const char* word, const char* value) {
+    long long n = 0;
+    if (!seqio::whole_integer(value, &n) || n < -999999 || n > 999999999)
+        seqio::fail("** Invalid option '%s': expected --ref-start N, the number of the reference's first "
+                    "residue, from -999999 to 999999999 (e.g. --ref-start 16).\n", word);
+    s.reference_start_given = true;
+    s.reference_start = static_cast<long>(n);
+}
+
+// The table's options only shape the table.
+void check_table_options(const Settings& s) {
+    const char* orphan = !s.reference_name.empty() ? "--ref" : s.reference_start_given ? "--ref-start" : nullptr;
+    if (orphan && s.table_path.empty())
+        seqio::fail("** Invalid option '%s': it numbers the rows of the table, which only --tsv FILE writes.\n",
+                    orphan);
+}
+
 // One-letter options: "-S=5" (or "-Sx5": the value starts at the fourth
 // character, whatever the third).
 struct LetterOption {
@@ -64,6 +96,9 @@ struct LongOption {
 };
 constexpr LongOption kLongOptions[] = {
     {"seed", true, set_seed},
+    {"tsv", true, set_table},
+    {"ref", true, set_reference},
+    {"ref-start", true, set_reference_start},
 };
 
 const LetterOption* find_letter(char letter) {
@@ -123,6 +158,8 @@ Settings parse_options(int argc, const char* const* argv) {
         else
             seqio::warn("** Warning: ignored argument: %s\n", word);
     }
+    check_table_options(s);
+    s.command_line = seqio::command_text("pelmic", argc, argv);
     return s;
 }
 

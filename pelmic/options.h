@@ -24,6 +24,11 @@ struct Settings {
     bool list_alignment = false;     // "-5"
     bool seed_given = false;  // "--seed=N": the permutations' seed, else taken from `date`
     unsigned seed = 0;
+    std::string table_path;      // "--tsv FILE": the results as a table, besides the result lines
+    std::string reference_name;  // "--ref NAME": the sequence the table numbers (">" files), else the first
+    bool reference_start_given = false;
+    long reference_start = 1;  // "--ref-start N": the number of the reference's first residue
+    std::string command_line;  // the words of the run, for the table's header
 
     bool uses_external() const;
 };
@@ -35,9 +40,11 @@ struct Settings {
 // names) are passed over, each with "** Warning: ignored argument: WORD" on
 // the warning stream. A negative (or larger than int) "-S" count prints
 // "** Invalid 'nsuffl' (n)", an "-S" value that is not a whole number or a
-// "--seed" value that is not one from 0 to 4294967295 a message naming the
-// word and the expected form, on the message stream; each ends the program
-// with status 1.
+// "--seed" value that is not one from 0 to 4294967295, an empty "--tsv" or
+// "--ref", a "--ref-start" that is not a whole number from -999999 to
+// 999999999, and "--ref" or "--ref-start" without "--tsv" a message naming
+// the word and the expected form, on the message stream; each ends the
+// program with status 1.
 Settings parse_options(int argc, const char* const* argv);
 
 // The usage text, printed when fewer than two arguments are given.

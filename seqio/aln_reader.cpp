@@ -238,6 +238,7 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
     // Whether the last header piece ended in a carriage return that the name took.
     bool header_ends_in_cr = false;
     auto end_record = [&] {
+        if (!aln) return;  // names only: the lengths are checked when the residues are read
         if (record > 0 && position > m.l) fail_long_record(file, record, header, position, m.l);
         if (record > 0 && position < m.l) warn_short_record(record, header, position, m.l);
     };
@@ -270,7 +271,7 @@ void read_pir(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* name
             }
             continue;
         }
-        if (record == 0) continue;
+        if (record == 0 || !aln) continue;
         unsigned char* row = aln[record];
         for (std::size_t i = 0; i < l_length; ++i) {
             char c = l[i];
@@ -396,6 +397,19 @@ void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
     }
     std::fclose(m.file);
     m.file = nullptr;
+}
+
+std::vector<std::string> read_record_names(AlnMeasure& m) {
+    std::vector<std::string> names;
+    try {
+        names.resize(static_cast<std::size_t>(m.n) + 1);
+    } catch (const std::bad_alloc&) {
+        errormem(-1000);
+    }
+    read_pir(m, nullptr, &names, letter_code(LetterCodes::residues));
+    std::fclose(m.file);
+    m.file = nullptr;
+    return names;
 }
 
 }  // namespace seqio

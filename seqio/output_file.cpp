@@ -61,6 +61,27 @@ bool write_file_atomically(const std::string& path, const std::string& text, std
     return ok;
 }
 
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string command_text(const char* program, int argc, const char* const* argv) {
+    std::string text;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = i == 0 ? program : argv[i];
+        if (word.empty() || word.find_first_of(" \t'\"\\$`") != std::string::npos) word = shell_quote(word);
+        text += (i ? " " : "") + word;
+    }
+    return text;
+}
+
 std::string utc_now() {
     std::time_t now = std::time(nullptr);
     char text[32];

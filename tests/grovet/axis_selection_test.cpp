@@ -12,6 +12,7 @@
 #include <newmat/newmat.h>
 
 #include "axis_selection.h"
+#include "seqio/output_file.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(SelectAxes, LastPassingAxisWins) {
 TEST(WilcoxonCommand, QuotesEveryPath) {
     EXPECT_EQ(grovet::wilcoxon_command("/usr/bin/R", "./", "/tmp/grovet-abc/"),
               "'/usr/bin/R' --no-save <'./Grovet_Wilcoxon_test.R' >'/tmp/grovet-abc/R_stdout' '/tmp/grovet-abc/'");
-    EXPECT_EQ(grovet::shell_quote("a'b; rm -rf x"), "'a'\\''b; rm -rf x'");
+    EXPECT_EQ(seqio::shell_quote("a'b; rm -rf x"), "'a'\\''b; rm -rf x'");
 }
 
 // A fresh temporary directory with a trailing "/", removed afterwards.

@@ -75,6 +75,10 @@ enum class LetterCodes { residues, kept };
 void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
               std::vector<std::string>* names, LetterCodes letters = LetterCodes::residues);
 
+// The headers of a measured ">" file, names[1..N] (names[0] empty), read
+// without its residues; closes the file.
+std::vector<std::string> read_record_names(AlnMeasure& m);
+
 }  // namespace seqio
 
 namespace seqio {

@@ -18,6 +18,14 @@ std::string folder_of(const std::string& path);
 // reason) when any step fails, leaving no temporary file behind.
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
 
+// A text as one shell word, inside single quotes.
+std::string shell_quote(const std::string& text);
+
+// The command line as a shell would take it back, for a result's header:
+// `program` for argv[0] (not the path it was started by), the words that
+// need it quoted.
+std::string command_text(const char* program, int argc, const char* const* argv);
+
 // The date and time now, UTC, as 2026-12-15T14:06:01Z.
 std::string utc_now();
 

@@ -1,0 +1,115 @@
+// The --tsv table of pelmic's results.
+#include "table.h"
+
+#include <cstdio>
+
+#include "correlation.h"
+#include "entropy.h"
+#include "seqio/output_file.h"
+#include "seqio/standard_options.h"
+
+namespace pelmic {
+
+namespace {
+
+std::string formatted(const char* format, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return text;
+}
+
+// A significance text of the result line without its padding; NA for the
+// markers ("[]", and 2 for their P-values) and for a value that is not a
+// number (a background without spread).
+std::string significance_field(const std::string& text, bool marker, bool& flat) {
+    const std::size_t first = text.find_first_not_of(' ');
+    const std::string value = first == std::string::npos ? std::string() : text.substr(first);
+    if (marker) return "NA";
+    if (value.find("nan") != std::string::npos || value.find("inf") != std::string::npos) {
+        flat = true;
+        return "NA";
+    }
+    return value;
+}
+
+void add_status(std::string& status, const char* why) {
+    if (status.find(why) != std::string::npos) return;
+    if (!status.empty()) status += ',';
+    status += why;
+}
+
+}  // namespace
+
+std::string table_header(const TableSetup& t) {
+    std::string h = "# program: " + seqio::version_line("pelmic") + "\n";
+    h += "# command: " + t.command_line + "\n";
+    h += "# date: " + seqio::utc_now() + "\n";
+    h += "# matrix: " + t.matrix_path + "\n";
+    h += "# alignment type: " + t.alignment_word + "\n";
+    h += std::string("# score: ") + (t.rank ? "Spearman's rank correlation" : "Pearson's linear correlation") + "\n";
+    if (!t.external_path.empty()) h += "# protein similarities: " + t.external_path + "\n";
+    h += "# shuffles: " + std::to_string(t.shuffles) + "\n";
+    if (t.shuffles > 0) h += "# seed: " + std::to_string(t.seed) + "\n";
+    if (!t.hssp)
+        h += "# reference: " + t.reference_name + ", residues numbered from " + std::to_string(t.reference_start) +
+             "\n";
+    h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
+    if (!t.hssp) h += "\treference_residue\treference_number";
+    h += "\tscore";
+    if (t.shuffles > 0) h += "\tz_position\tp_position\tz_global\tp_global";
+    h += "\tstatus\n";
+    return h;
+}
+
+std::string table_row(const TableSetup& t, const seqio::AlnAnnotations& a, const PositionValues& v) {
+    const int p = v.position;
+    std::string status;
+    std::string row = std::to_string(p) + '\t' + v.master;
+    if (t.hssp) {
+        row += '\t' + std::to_string(a.pdbnum[p]);
+        row += '\t' + (a.chain[p] == ' ' ? std::string("NA") : std::string(1, a.chain[p]));
+        row += '\t' + (a.acc[p] < 0 ? std::string("NA") : std::to_string(a.acc[p]));
+    } else {
+        row += "\tNA\tNA\tNA";
+    }
+    const bool no_entropy = v.entropy == kNoEntropy;
+    if (no_entropy) {
+        row += "\tNA";
+    } else {
+        row += '\t' + formatted("%.3f", v.entropy);
+    }
+    if (t.hssp) {
+        row += '\t' + std::string(1, a.sec_str[p]);
+        row += '\t' + (a.var[p] < 0 ? std::string("NA") : std::to_string(a.var[p]));
+    } else {
+        row += "\tNA\tNA";
+        row += '\t' + std::string(1, v.reference);
+        row += '\t' + (v.reference == '-' ? std::string("-") : std::to_string(v.reference_number));
+    }
+    const bool marker = v.scored && v.score < -1.0f;
+    if (!v.scored) {
+        row += "\tNA";
+        add_status(status, "gappy");
+    } else if (marker) {
+        row += "\tNA";
+        add_status(status, v.score == kNoVariation ? "constant" : "too_few_pairs");
+    } else {
+        row += '\t' + formatted("%.4f", v.score);
+    }
+    if (no_entropy) add_status(status, t.entropy ? "gappy" : "entropy_skipped");
+    if (t.shuffles > 0) {
+        bool flat = false;
+        if (v.significance) {
+            const Significance& s = *v.significance;
+            for (const std::string* text : {&s.z_pos, &s.p_pos, &s.z_glob, &s.p_glob})
+                row += '\t' + significance_field(*text, marker, flat);
+        } else {
+            row += "\tNA\tNA\tNA\tNA";
+        }
+        if (flat) add_status(status, "flat_background");
+    }
+    row += '\t' + (status.empty() ? std::string("ok") : status) + '\n';
+    return row;
+}
+
+}  // namespace pelmic
