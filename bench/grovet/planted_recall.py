@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Reads grovet's columns table and report for planted_recall.sh.
+
+    planted_recall.py score TRUTH PREFIX.columns.tsv REPORT
+        one key=value line: how many planted columns each view finds
+    planted_recall.py table RESULTS
+        the key=value lines of score (with the run's settings and times
+        added by the script) as a markdown table
+    planted_recall.py columns PREFIX.columns.tsv COLUMN ...
+        where the given columns, and every SDP, stand in each view
+
+A planted column that grovet removes as gappy counts as not found in both
+views, though specificity_rank ranks gappy columns too: the views are
+compared on the columns grovet analyses, and that rank is shown apart.
+"""
+import sys
+
+
+def read_columns(path):
+    rows = []
+    header = None
+    for line in open(path):
+        if line.startswith("#"):
+            continue
+        fields = line.rstrip("\n").split("\t")
+        if header is None:
+            header = fields
+        else:
+            rows.append(dict(zip(header, fields)))
+    return {int(r["column"]): r for r in rows}
+
+
+def number(text):
+    return None if text == "NA" else float(text)
+
+
+def report_sdps(path):
+    """The columns of the report's "RE:" lines."""
+    return {int(line.split()[1]) for line in open(path) if line.startswith("RE:")}
+
+
+def average_rank_places(columns):
+    """Each ranked column's place in grovet's order: 1 + the columns with a
+    better (smaller) average rank, and how many share its value."""
+    ranks = sorted(number(r["average_rank"]) for r in columns.values()
+                   if number(r["average_rank"]) is not None)
+    places = {}
+    for c, r in columns.items():
+        a = number(r["average_rank"])
+        if a is not None:
+            better = sum(1 for x in ranks if x < a)
+            places[c] = (better + 1, sum(1 for x in ranks if x == a), len(ranks))
+    return places
+
+
+def score(truth_path, columns_path, report_path):
+    truth = {}
+    for line in open(truth_path):
+        kind, _, cols = line.rstrip("\n").partition("\t")
+        truth[kind] = {int(c) for c in cols.split()}
+    columns = read_columns(columns_path)
+    sdps = {c for c, r in columns.items() if r["sdp"] == "yes"}
+    if sdps != report_sdps(report_path):
+        sys.exit(f"planted_recall: the SDPs of {columns_path} are not the RE: lines of {report_path}")
+    planted = truth["planted"]
+    m = len(planted)
+    analysed = {c for c in planted if columns[c]["status"] == "analysed"}
+    removed = sorted(planted - analysed)
+
+    def rank(c):
+        r = columns[c]["specificity_rank"]
+        return None if r == "NA" else int(r)
+
+    def in_top(k):
+        return sum(1 for c in analysed if rank(c) is not None and rank(c) <= k)
+
+    fields = {
+        "m": m, "top_m": in_top(m), "top_2m": in_top(2 * m),
+        "sdp_found": len(analysed & sdps), "sdps": len(sdps),
+        "removed": len(removed),
+        "removed_ranks": ",".join(str(rank(c)) for c in removed) or "-",
+        "conserved_sdps": len(truth.get("conserved", set()) & sdps),
+    }
+    print(" ".join(f"{k}={v}" for k, v in fields.items()))
+
+
+def table(results_path):
+    print("| sequences | branch | subfamilies | noise | outliers | m | top m of specificity_rank "
+          "| top 2m | planted among the SDPs (RE:) | SDPs called | planted removed as gappy "
+          "(their specificity_rank) | wall s | CPU s |")
+    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|")
+    for line in open(results_path):
+        f = dict(w.split("=", 1) for w in line.split() if "=" in w)
+        m = int(f["m"])
+
+        def share(k):
+            return f"{f[k]}/{m} ({100 * int(f[k]) / m:.0f} %)"
+
+        removed = f["removed"] if f["removed"] == "0" else f"{f['removed']} ({f['removed_ranks']})"
+        print(f"| {f['n']} | {f['branch']} | {f['subfamilies']} | {f['noise']} | {f['outliers']} | {m} "
+              f"| {share('top_m')} | {share('top_2m')} | {share('sdp_found')} | {f['sdps']} "
+              f"| {removed} | {f['wall']} | {float(f['user']) + float(f['sys']):.2f} |")
+
+
+def where(columns_path, wanted):
+    columns = read_columns(columns_path)
+    places = average_rank_places(columns)
+    sdps = sorted((c for c, r in columns.items() if r["sdp"] == "yes"),
+                  key=lambda c: (number(columns[c]["average_rank"]), c))
+    print("| column | reference residue | status | average_rank | place by average_rank "
+          "| SDP | mi (bits) | mi_z | specificity_rank |")
+    print("|---:|---|---|---:|---|---|---:|---:|---:|")
+    for c in wanted + [c for c in sdps if c not in wanted]:
+        r = columns[c]
+        if c in places:
+            place, tied, ranked = places[c]
+            place = f"{place} of {ranked}" + (f" ({tied} tied)" if tied > 1 else "")
+        else:
+            place = "unranked"
+        print(f"| {c} | {r['reference_residue']} | {r['status']} | {r['average_rank']} | {place} "
+              f"| {r['sdp']} | {r['mi']} | {r['mi_z']} | {r['specificity_rank']} |")
+
+
+def main():
+    mode, args = sys.argv[1], sys.argv[2:]
+    if mode == "score":
+        score(*args)
+    elif mode == "table":
+        table(*args)
+    elif mode == "columns":
+        where(args[0], [int(c) for c in args[1:]])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# How many planted specificity columns each of grovet's two views finds:
+# its SDPs (the "RE:" lines) and the top of specificity_rank.
+#
+#   bash bench/grovet/planted_recall.sh [GROVET]     (default: build/grovet/grovet)
+#
+# For every size in SIZES, number of subfamilies in SUBFAMILIES, noise rate
+# in NOISE and branch length in BRANCH, make_family.py (seed SEED) writes a
+# family of L columns that drifted from a root along a tree (BRANCH from the
+# root to each subfamily ancestor: the longer, the more unplanted columns
+# happen to tell the subfamilies apart), with PLANTED columns where each
+# subfamily has its own residue and each member is off it with probability
+# NOISE, CONSERVED columns that never change and GAPPY columns with 3-30 %
+# gaps (some above grovet's 10 % rule), and one planted column with 15-25 %
+# gaps, which grovet removes: it counts as not found in both views (its
+# specificity_rank is shown apart). The subfamilies go to grovet as a
+# function-coding file, so both views rank against the same groups:
+#
+#   grovet -i FAMILY -f FUNCTIONS -o REPORT --tsv PREFIX --seed 1
+#
+# timed with GNU time. Per family: m planted columns, how many are in the
+# top m and the top 2m of specificity_rank, how many are SDPs, and how many
+# SDPs grovet called. Key=value lines go to WORK/results.txt, a markdown
+# table to standard output. Then, when /work/shared/data/families is there,
+# the trypsin / chymotrypsin / elastase set is run the same way and columns
+# TRYPSIN_COLUMNS (the S1 pocket) and every SDP are placed in each view.
+#
+# Settings: SIZES ("100 500 2000"), SUBFAMILIES ("3 6"; GROUPS would be
+# bash's own variable), NOISE ("0.1 0.2"), BRANCH ("0.1 0.35"), L (300), PLANTED (12), CONSERVED
+# (15), GAPPY (12), SEED (20261215), WORK (a new folder made by mktemp under
+# /tmp, kept), FAMILIES (/work/shared/data/families), TRYPSIN_COLUMNS
+# ("661 695 717").
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+grovet="${1:-$repo/build/grovet/grovet}"
+read -r -a sizes <<<"${SIZES:-100 500 2000}"
+read -r -a subfamilies <<<"${SUBFAMILIES:-3 6}"
+read -r -a noises <<<"${NOISE:-0.1 0.2}"
+read -r -a branches <<<"${BRANCH:-0.1 0.35}"
+len="${L:-300}"
+planted="${PLANTED:-12}"
+conserved="${CONSERVED:-15}"
+gappy="${GAPPY:-12}"
+seed="${SEED:-20261215}"
+families="${FAMILIES:-/work/shared/data/families}"
+work="${WORK:-$(mktemp -d /tmp/planted_recall.XXXXXX)}"
+helper="$here/planted_recall.py"
+
+[ -x "$grovet" ] || { echo "planted_recall: no grovet at $grovet (build it first)" >&2; exit 1; }
+mkdir -p "$work"
+results="$work/results.txt"
+: >"$results"
+
+# run NAME FASTA FUNCTIONS: grovet on one family; prints the time's fields.
+run() {
+    "/usr/bin/time" -f 'wall=%e user=%U sys=%S maxrss_kb=%M' -o "$work/$1.time" \
+        "$grovet" -i "$2" -f "$3" -o "$work/$1.report" --tsv "$work/$1" --seed 1 >"$work/$1.out" ||
+        { echo "planted_recall: grovet failed on $2 (see $work/$1.out)" >&2; exit 1; }
+    echo "$(tail -1 "$work/$1.time") outliers=$(sed -n 's/.*Number of outliers: //p' "$work/$1.out")"
+}
+
+for n in "${sizes[@]}"; do
+    for branch in "${branches[@]}"; do
+        for k in "${subfamilies[@]}"; do
+            for noise in "${noises[@]}"; do
+                name="n${n}_b${branch}_k${k}_noise${noise}"
+                python3 "$here/make_family.py" --seqs "$n" --cols "$len" --seed "$seed" --groups "$k" \
+                    --branch "$branch" --planted "$planted" --noise "$noise" --conserved "$conserved" \
+                    --gappy "$gappy" --gappy-planted 1 --functions "$work/$name.functions.tsv" \
+                    --truth "$work/$name.truth" >"$work/$name.fasta"
+                timing=$(run "$name" "$work/$name.fasta" "$work/$name.functions.tsv")
+                scores=$(python3 "$helper" score "$work/$name.truth" "$work/$name.columns.tsv" \
+                    "$work/$name.report")
+                echo "n=$n branch=$branch subfamilies=$k noise=$noise $timing $scores" | tee -a "$results" >&2
+            done
+        done
+    done
+done
+
+echo "Families and reports in $work (grovet --seed 1, family seed $seed)."
+echo
+python3 "$helper" table "$results"
+
+fasta="$families/s1a_trypsin_chymotrypsin_elastase.fasta"
+if [ ! -r "$fasta" ]; then
+    echo
+    echo "No $fasta: the trypsin / chymotrypsin / elastase set is skipped."
+    exit 0
+fi
+timing=$(run trypsin "$fasta" "${fasta%.fasta}.functions.tsv")
+echo
+echo "Trypsin / chymotrypsin / elastase ($timing):"
+echo
+read -r -a wanted <<<"${TRYPSIN_COLUMNS:-661 695 717}"
+python3 "$helper" columns "$work/trypsin.columns.tsv" "${wanted[@]}"
