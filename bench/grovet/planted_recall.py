@@ -107,9 +107,15 @@ def where(columns_path, wanted):
     places = average_rank_places(columns)
     sdps = sorted((c for c, r in columns.items() if r["sdp"] == "yes"),
                   key=lambda c: (number(columns[c]["average_rank"]), c))
+    # specificity_rank ranks gappy columns too; the place among the
+    # analysed ones is the one to set beside grovet's.
+    analysed = sorted((int(r["specificity_rank"]), c) for c, r in columns.items()
+                      if r["status"] == "analysed" and r["specificity_rank"] != "NA")
+    among_analysed = {c: i + 1 for i, (_, c) in enumerate(analysed)}
     print("| column | reference residue | status | average_rank | place by average_rank "
-          "| SDP | mi (bits) | mi_z | specificity_rank |")
-    print("|---:|---|---|---:|---|---|---:|---:|---:|")
+          f"| SDP | mi (bits) | mi_z | specificity_rank (of {len(columns)}) "
+          f"| among the {len(analysed)} analysed |")
+    print("|---:|---|---|---:|---|---|---:|---:|---:|---:|")
     for c in wanted + [c for c in sdps if c not in wanted]:
         r = columns[c]
         if c in places:
@@ -118,7 +124,8 @@ def where(columns_path, wanted):
         else:
             place = "unranked"
         print(f"| {c} | {r['reference_residue']} | {r['status']} | {r['average_rank']} | {place} "
-              f"| {r['sdp']} | {r['mi']} | {r['mi_z']} | {r['specificity_rank']} |")
+              f"| {r['sdp']} | {r['mi']} | {r['mi_z']} | {r['specificity_rank']} "
+              f"| {among_analysed.get(c, '-')} |")
 
 
 def main():

@@ -56,8 +56,9 @@ results="$work/results.txt"
 # run NAME FASTA FUNCTIONS: grovet on one family; prints the time's fields.
 run() {
     "/usr/bin/time" -f 'wall=%e user=%U sys=%S maxrss_kb=%M' -o "$work/$1.time" \
-        "$grovet" -i "$2" -f "$3" -o "$work/$1.report" --tsv "$work/$1" --seed 1 >"$work/$1.out" ||
-        { echo "planted_recall: grovet failed on $2 (see $work/$1.out)" >&2; exit 1; }
+        "$grovet" -i "$2" -f "$3" -o "$work/$1.report" --tsv "$work/$1" --seed 1 \
+        >"$work/$1.out" 2>"$work/$1.err" ||
+        { echo "planted_recall: grovet failed on $2 (see $work/$1.out and .err)" >&2; exit 1; }
     echo "$(tail -1 "$work/$1.time") outliers=$(sed -n 's/.*Number of outliers: //p' "$work/$1.out")"
 }
 
