@@ -205,12 +205,15 @@ int main(int argc, char** argv) {
     table.a = p;
     for (const auto& point : points) table.values.insert(table.values.end(), point.begin(), point.end());
 
+    // KMEANS_THREADS=T runs the passes on T threads (same results).
+    grovet::kcluster_options options;
+    if (const char* threads = std::getenv("KMEANS_THREADS")) options.threads = std::atoi(threads);
     timing engine;
     grovet::kcluster_result result;
     for (int r = 0; r < reps; ++r) {
         grovet::seed_uniform(seed1, seed2);
         const double c0 = cpu_now(), w0 = wall_now();
-        result = grovet::kcluster(k, table, npass);
+        result = grovet::kcluster(k, table, npass, options);
         engine.add(cpu_now() - c0, wall_now() - w0);
     }
     const std::vector<int>& clusterid = result.clusterid;
