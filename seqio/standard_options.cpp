@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "seqio/abort.h"
 #include "suite_version.h"
 
 namespace seqio {
@@ -19,6 +20,29 @@ std::string version_line(const char* program) {
     std::string line = std::string(program) + " " + kSuiteVersion + " (alignment suite";
     if (kSuiteCommit[0] != '\0') line += std::string(", commit ") + kSuiteCommit;
     return line + ")";
+}
+
+namespace {
+
+int answer_or_run(const program_entry& program, int argc, char** argv) {
+    switch (find_standard_option(argc, argv)) {
+        case standard_option::help:
+            program.print_usage(stdout);
+            std::fputs(program.long_options_help, stdout);
+            return 0;
+        case standard_option::version:
+            std::printf("%s\n", version_line(program.name).c_str());
+            return 0;
+        case standard_option::none:
+            break;
+    }
+    return program.run(argc, argv, stdout, stderr);
+}
+
+}  // namespace
+
+int run_program(const program_entry& program, int argc, char** argv) {
+    return flush_results(stdout, stderr, answer_or_run(program, argc, argv));
 }
 
 }  // namespace seqio

@@ -2,6 +2,7 @@
 // its own command line is read: "--help" and "--version".
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace seqio {
@@ -18,5 +19,19 @@ standard_option find_standard_option(int argc, const char* const* argv);
 // suite)") when the build was not made from a git checkout, and carries
 // "-modified" when the checkout had uncommitted changes.
 std::string version_line(const char* program);
+
+// What a program on C streams hands to its main: its name, usage, the
+// section on long options, and the run itself.
+struct program_entry {
+    const char* name;
+    void (*print_usage)(std::FILE* out);
+    const char* long_options_help;
+    int (*run)(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+};
+
+// The whole of such a program's main: --help and --version answered with
+// status 0, otherwise the run, its results flushed before the status is
+// returned.
+int run_program(const program_entry& program, int argc, char** argv);
 
 }  // namespace seqio
