@@ -91,7 +91,8 @@ std::string groups_table(const run_configuration& c, const run_findings& f, cons
         std::string consensus;
         for (int column : s.sdp_columns) {
             const column_row& r = s.columns[static_cast<std::size_t>(column - 1)];
-            consensus += (consensus.empty() ? "" : ",") + std::to_string(column) + ":" + r.consensus[b];
+            consensus += (consensus.empty() ? "" : ",") + std::to_string(column) + "(" + reference_label(r) + "):" +
+                         r.consensus[b];
         }
         t << s.groups[b].name << '\t' << number_text(s.groups[b].size) << '\t' << (consensus.empty() ? "-" : consensus)
           << "\n";

@@ -89,7 +89,17 @@ sdp_residues reference_sdps(const run_summary& s) {
     return r;
 }
 
-std::string residue_label(const column_row& r) { return reference_label(r) + " rank " + rank_text(r.average_rank); }
+// "N41 column 3 rank 1": the residue on the structure, its alignment column
+// and how strongly it was predicted.
+std::string residue_label(const column_row& r) {
+    return reference_label(r) + " column " + std::to_string(r.column) + " rank " + rank_text(r.average_rank);
+}
+
+// The column and the reference residue at it, as the bar graph says them.
+std::string column_with_reference(const column_row& r) {
+    return "column " + std::to_string(r.column) +
+           (r.reference_has_residue ? " (reference " + reference_label(r) + ")" : " (gap in the reference)");
+}
 
 const char* const kPymolUse =
     "To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).";
@@ -241,7 +251,7 @@ std::string features_file(const run_summary& s) {
             if (jalview_gap(ch)) continue;
             ++position;
             if (!r.sdp || ch < 'A' || ch > 'Z') continue;
-            t << "column " << r.column << ": average rank " << rank_text(r.average_rank) << "\t" << fields[i] << "\t"
+            t << column_with_reference(r) << ": average rank " << rank_text(r.average_rank) << "\t" << fields[i] << "\t"
               << position << "\t" << position << "\tSDP\t" << rank_text(r.average_rank) << "\n";
         }
     }
@@ -254,9 +264,7 @@ std::string bar_value(const column_row& r) {
     if (!r.ranked) return "";
     char height[32];
     std::snprintf(height, sizeof height, "%.4g", 1 / r.average_rank);
-    return std::string(height) + (r.sdp ? ",*," : ",,") + "column " + std::to_string(r.column) +
-           (r.reference_has_residue ? " (reference " + reference_label(r) + ")" : " (gap in the reference)") +
-           ": average rank " + rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
+    return std::string(height) + (r.sdp ? ",*," : ",,") + column_with_reference(r) + ": average rank " + rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
            (r.sdp ? kRankSteps[step_of(r.average_rank)].hex : "a0a0a0") + "]";
 }
 

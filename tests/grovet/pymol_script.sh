@@ -50,7 +50,7 @@ expected_residues() {
         /^#/ || $1 == "column" || $7 != "yes" || $3 == "-" { next }
         { r = $6 + 0
           step = r <= 2 ? "up_to_2" : r <= 4 ? "up_to_4" : r <= 8 ? "up_to_8" : "above_8"
-          printf "%s:%s:%s%s rank %s:grovet_rank_%s\n", chain, $3, $2, $3, rank_text(r), step }' "$1"
+          printf "%s:%s:%s%s column %s rank %s:grovet_rank_%s\n", chain, $3, $2, $3, $1, rank_text(r), step }' "$1"
 }
 
 cat >"$work/report.py" <<'EOF'

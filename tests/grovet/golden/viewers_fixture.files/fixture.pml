@@ -10,7 +10,7 @@ set_color grovet_rank_above_8, [252, 174, 145]
 select grovet_sdps, chain B and resi 41+45+53
 color grovet_rank_up_to_2, chain B and resi 41+45+53
 show sticks, grovet_sdps
-label chain B and resi 41 and name CA, "N41 rank 1"
-label chain B and resi 45 and name CA, "S45 rank 1"
-label chain B and resi 53 and name CA, "Q53 rank 1"
+label chain B and resi 41 and name CA, "N41 column 3 rank 1"
+label chain B and resi 45 and name CA, "S45 column 7 rank 1"
+label chain B and resi 53 and name CA, "Q53 column 16 rank 1"
 deselect

@@ -11,11 +11,11 @@ color grovet_rank_up_to_4, chain A and resi \-3+21
 color grovet_rank_up_to_8, chain A and resi \-14+5
 color grovet_rank_above_8, chain A and resi \-17+\-4+14
 show sticks, grovet_sdps
-label chain A and resi \-17 and name CA, "G-17 rank 12"
-label chain A and resi \-14 and name CA, "Q-14 rank 7.5"
-label chain A and resi \-4 and name CA, "V-4 rank 11.5"
-label chain A and resi \-3 and name CA, "A-3 rank 2.5"
-label chain A and resi 5 and name CA, "Y5 rank 8"
-label chain A and resi 14 and name CA, "D14 rank 10.5"
-label chain A and resi 21 and name CA, "L21 rank 3.5"
+label chain A and resi \-17 and name CA, "G-17 column 44 rank 12"
+label chain A and resi \-14 and name CA, "Q-14 column 47 rank 7.5"
+label chain A and resi \-4 and name CA, "V-4 column 57 rank 11.5"
+label chain A and resi \-3 and name CA, "A-3 column 58 rank 2.5"
+label chain A and resi 5 and name CA, "Y5 column 66 rank 8"
+label chain A and resi 14 and name CA, "D14 column 75 rank 10.5"
+label chain A and resi 21 and name CA, "L21 column 82 rank 3.5"
 deselect
