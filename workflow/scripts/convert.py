@@ -15,6 +15,7 @@ converter is a failure of the job (status 1).
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -50,13 +51,41 @@ def read_with_alignio(source, fmt):
     from Bio import AlignIO  # only the formats that need it need Biopython
 
     first_error = None
+    readings = {}
     for reading in ALIGNIO_FORMATS[fmt]:
         try:
             alignment = AlignIO.read(source, reading)
-            return [(record.id, str(record.seq)) for record in alignment]
+            readings[reading] = [(record.id, str(record.seq)) for record in alignment]
         except Exception as e:  # Biopython raises ValueError and others on bad input
             first_error = first_error or e
-    raise ConversionError(f"not a {fmt} alignment that Biopython can read: {first_error}")
+    if not readings:
+        raise ConversionError(f"not a {fmt} alignment that Biopython can read: {first_error}")
+    return the_one_reading(readings, fmt)
+
+
+# Upper-case residues and the gap, missing and stop characters.
+ALIGNED_RESIDUES = re.compile(r"[A-Z.?*-]*")
+
+
+def the_one_reading(readings, fmt):
+    """The records of a file that more than one layout can read.
+
+    An interleaved reading of a sequential PHYLIP file does not fail: it runs
+    a record's name into another's residues. Where the readings differ, the
+    one whose residues are all residues is taken; a file that still reads in
+    two ways is refused rather than guessed.
+    """
+    distinct = []
+    for records in readings.values():
+        if records not in distinct:
+            distinct.append(records)
+    if len(distinct) == 1:
+        return distinct[0]
+    plausible = [r for r in distinct if all(ALIGNED_RESIDUES.fullmatch(residues) for _, residues in r)]
+    if len(plausible) == 1:
+        return plausible[0]
+    layouts = ", ".join(readings)
+    raise ConversionError(f"the {fmt} file reads differently as {layouts}; give the family as aligned FASTA")
 
 
 def reformat_script(given):

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The workflow's conversion of the formats databases hand out: one small
+# alignment written as Clustal, PHYLIP (relaxed, strict and sequential) and
+# NEXUS must come out as the same aligned FASTA, and a file that is not its
+# format as the family's failure, not the job's.
+#
+#   conversions.sh SOURCE_DIR
+set -uo pipefail
+convert="$1/workflow/scripts/convert.py"
+# Snakemake's own Python, the one the workflow runs its scripts with, is
+# Debian's, where Biopython is installed.
+python=$(head -1 "$(command -v snakemake)" | sed -n 's/^#! *//p' | cut -d' ' -f1)
+[ -x "$python" ] || python=/usr/bin/python3
+work=$(mktemp -d "${TMPDIR:-/tmp}/workflow-conversions-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+printf '>alpha_1\nACDE-FGHIK\n>beta_2\nACDEQFGH-K\n>gamma\nAC-EQFGHIK\n' >expected.fasta
+
+cat >clustal.aln <<'ALN'
+CLUSTAL W (1.83) multiple sequence alignment
+
+alpha_1      ACDE-
+beta_2       ACDEQ
+gamma        AC-EQ
+             ** * 
+
+alpha_1      FGHIK
+beta_2       FGH-K
+gamma        FGHIK
+             *** *
+ALN
+printf ' 3 10\nalpha_1 ACDE-FGHIK\nbeta_2 ACDEQFGH-K\ngamma AC-EQFGHIK\n' >relaxed.phy
+printf ' 3 10\nalpha_1   ACDE-FGHIK\nbeta_2    ACDEQFGH-K\ngamma     AC-EQFGHIK\n' >strict.phy
+printf ' 3 10\nalpha_1   ACDE-\nFGHIK\nbeta_2    ACDEQ\nFGH-K\ngamma     AC-EQ\nFGHIK\n' >sequential.phy
+cat >data.nex <<'NEX'
+#NEXUS
+begin data;
+  dimensions ntax=3 nchar=10;
+  format datatype=protein gap=- missing=?;
+  matrix
+    alpha_1 ACDE-FGHIK
+    beta_2  ACDEQFGH-K
+    gamma   AC-EQFGHIK
+  ;
+end;
+NEX
+printf 'this is not an alignment\n' >junk.txt
+
+# format|file|expected status
+while IFS='|' read -r format file status; do
+    "$python" "$convert" "$format" "$file" "$file.fasta" --status "$file.status" --log "$file.log" ||
+        { fail "$format $file: the job failed"; continue; }
+    got=$(cut -f1 "$file.status")
+    [ "$got" = "$status" ] || fail "$format $file: status $got, expected $status ($(cat "$file.status"))"
+    if [ "$status" = ok ]; then
+        cmp -s "$file.fasta" expected.fasta || fail "$format $file: $(diff expected.fasta "$file.fasta")"
+    else
+        [ ! -s "$file.fasta" ] || fail "$format $file: a failed conversion left records"
+        grep -q "^failed	conversion: not a $format alignment" "$file.status" || fail "$format $file: $(cat "$file.status")"
+    fi
+done <<'CASES'
+clustal|clustal.aln|ok
+phylip|relaxed.phy|ok
+phylip|strict.phy|ok
+phylip|sequential.phy|ok
+nexus|data.nex|ok
+clustal|junk.txt|failed
+phylip|junk.txt|failed
+nexus|junk.txt|failed
+CASES
+
+[ "$failures" -eq 0 ] && echo "ok   conversions from Clustal, PHYLIP and NEXUS"
+exit $((failures > 0))
