@@ -264,7 +264,8 @@ std::string bar_value(const column_row& r) {
     if (!r.ranked) return "";
     char height[32];
     std::snprintf(height, sizeof height, "%.4g", 1 / r.average_rank);
-    return std::string(height) + (r.sdp ? ",*," : ",,") + column_with_reference(r) + ": average rank " + rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
+    return std::string(height) + (r.sdp ? ",*," : ",,") + column_with_reference(r) + ": average rank " +
+           rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
            (r.sdp ? kRankSteps[step_of(r.average_rank)].hex : "a0a0a0") + "]";
 }
 

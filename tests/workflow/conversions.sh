@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The workflow's conversion of the formats databases hand out: one small
-# alignment written as Clustal, PHYLIP (relaxed, strict and sequential) and
-# NEXUS must come out as the same aligned FASTA, and a file that is not its
-# format as the family's failure, not the job's.
+# alignment written as Clustal, PHYLIP (relaxed, strict, sequential and
+# interleaved) and NEXUS must come out as the same aligned FASTA, and a file
+# that is not its format as the family's failure, not the job's.
 #
 #   conversions.sh SOURCE_DIR
 set -uo pipefail
 convert="$1/workflow/scripts/convert.py"
 # Snakemake's own Python, the one the workflow runs its scripts with, is
 # Debian's, where Biopython is installed.
-python=$(head -1 "$(command -v snakemake)" | sed -n 's/^#! *//p' | cut -d' ' -f1)
-[ -x "$python" ] || python=/usr/bin/python3
+python=/usr/bin/python3
+if snakemake=$(command -v snakemake); then
+    python=$(head -1 "$snakemake" | sed -n 's/^#! *//p' | cut -d' ' -f1)
+    [ -x "$python" ] || python=/usr/bin/python3
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/workflow-conversions-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -35,6 +38,7 @@ ALN
 printf ' 3 10\nalpha_1 ACDE-FGHIK\nbeta_2 ACDEQFGH-K\ngamma AC-EQFGHIK\n' >relaxed.phy
 printf ' 3 10\nalpha_1   ACDE-FGHIK\nbeta_2    ACDEQFGH-K\ngamma     AC-EQFGHIK\n' >strict.phy
 printf ' 3 10\nalpha_1   ACDE-\nFGHIK\nbeta_2    ACDEQ\nFGH-K\ngamma     AC-EQ\nFGHIK\n' >sequential.phy
+printf ' 3 10\nalpha_1   ACDE-\nbeta_2    ACDEQ\ngamma     AC-EQ\n\nFGHIK\nFGH-K\nFGHIK\n' >interleaved.phy
 cat >data.nex <<'NEX'
 #NEXUS
 begin data;
@@ -66,6 +70,7 @@ clustal|clustal.aln|ok
 phylip|relaxed.phy|ok
 phylip|strict.phy|ok
 phylip|sequential.phy|ok
+phylip|interleaved.phy|ok
 nexus|data.nex|ok
 clustal|junk.txt|failed
 phylip|junk.txt|failed
