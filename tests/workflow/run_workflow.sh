@@ -6,7 +6,9 @@
 # the later steps), settings and folders refused before any job, a
 # second run that does nothing, a deleted report that reruns its family
 # only, and a job killed by a signal that fails the run (status 1 with
-# --keep-going), leaves the other families done and reruns alone next time.
+# --keep-going), leaves the other families done and reruns alone next time;
+# the engine itself killed, unlocked and restarted, finishes the missing
+# families only.
 #
 #   run_workflow.sh SOURCE_DIR GROVET PURLEX PELMIC
 set -uo pipefail
@@ -154,6 +156,49 @@ workflow "$killing/out" "$killing/families" "$here/after_kill.log" || fail "afte
 ran=$(jobs_run "$here/after_kill.log" | grep -c '^grovet ')
 [ "$ran" -eq 1 ] || fail "after a killed job, $ran grovet jobs ran, not 1"
 check "after a killed job: the family not done" grep -qx ok "$killing/out/results/killed/steps/grovet.status"
+
+# --- the engine itself killed: unlock, then the missing families only ------
+# One job at a time, and the engine killed while the second family's grovet
+# runs: one family is complete, the one killed and the last are not.
+restart=$here/restart
+mkdir -p "$restart/bin" "$restart/families"
+for family in supervised unsupervised single; do cp "$families/$family".* "$restart/families/"; done
+cat > "$restart/bin/grovet" <<KILLER
+#!/bin/sh
+if [ -e '$restart/kill-the-engine' ]; then
+    echo started >> '$restart/grovet-runs'
+    if [ "\$(wc -l < '$restart/grovet-runs')" -ge 2 ]; then
+        rm '$restart/kill-the-engine'
+        kill -9 "\$(cat '$restart/engine.pid')"
+        kill -9 \$\$
+    fi
+fi
+exec '$real_grovet' "\$@"
+KILLER
+chmod +x "$restart/bin/grovet"
+touch "$restart/kill-the-engine"
+(cd "$source_dir" && PATH="$restart/bin:$PATH" exec snakemake -s workflow/Snakefile --cores 1 \
+    --directory "$restart/out" --configfile tests/workflow/config.yaml --config families="$restart/families" \
+    > "$here/engine_killed.log" 2>&1) &
+echo $! > "$restart/engine.pid"
+wait $! 2>/dev/null
+check "the engine was not killed" test ! -e "$restart/kill-the-engine"
+check "killed engine: a summary written" test ! -e "$restart/out/summary.tsv"
+complete=$(cd "$restart/out/results" && for f in */steps/grovet.status; do [ -e "$f" ] && echo "${f%%/*}"; done | sort)
+[ "$(echo "$complete" | grep -c .)" -eq 1 ] || fail "killed engine: families complete before the kill: [$(echo $complete)], not one"
+workflow "$restart/out" "$restart/families" "$here/after_engine_killed.log"
+check "a killed engine's lock not reported" grep -q -i "unlock" "$here/after_engine_killed.log"
+workflow "$restart/out" "$restart/families" "$here/unlock.log" --unlock || fail "--unlock: status not 0"
+workflow "$restart/out" "$restart/families" "$here/restarted.log" --rerun-incomplete ||
+    fail "restart after a killed engine: status not 0"
+rerun=$(jobs_run "$here/restarted.log" | awk '$1 == "grovet" {print $2}' | sort)
+expected_rerun=$(printf '%s\n' supervised unsupervised single | sort | grep -vxF -f <(echo "$complete"))
+[ "$rerun" = "$expected_rerun" ] ||
+    fail "after a killed engine, grovet ran for [$(echo $rerun)], expected the missing [$(echo $expected_rerun)]"
+for family in supervised unsupervised single; do
+    check "after a killed engine: $family not done" grep -qx ok "$restart/out/results/$family/steps/grovet.status"
+done
+check "after a killed engine: no summary" test -s "$restart/out/summary.tsv"
 
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed; logs:"; tail -n 30 "$here"/*.log; exit 1; }
 echo "workflow: all checks passed"
