@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "seqio/standard_options.h"
+
 
 namespace grovet {
 
@@ -298,7 +300,7 @@ bool parse_long_option(const long_option_row& row, int argc, const char* const* 
             return false;
         }
     } else if (row.takes_value) {
-        if (i + 1 >= argc) {
+        if (i + 1 >= argc || seqio::looks_like_option(argv[i + 1])) {
             report_bad_long_value(out, row, nullptr);
             return false;
         }

@@ -116,8 +116,12 @@ std::vector<std::string> output_files(const run_configuration& c) {
 }
 
 bool check_output_folders(const run_configuration& c, std::ostream& out) {
+    // The report is opened after this check; an output on the same path
+    // would replace it.
+    const std::vector<std::string> inputs{c.infile, c.function_coding_file};
     for (const std::string& file : output_files(c)) {
-        const std::string problem = seqio::folder_problem(file);
+        std::string problem = seqio::output_problem(file, inputs);
+        if (problem.empty() && (file == c.outfile || seqio::same_file(file, c.outfile))) problem = "it is the report";
         if (problem.empty()) continue;
         out << "\tError: " << file << " cannot be written: " << problem << "\n";
         out << "\tProgram not executed\n";
@@ -130,7 +134,7 @@ std::string table_header(const run_configuration& c, const run_findings& f, cons
     std::string h = "# program: " + seqio::version_line("grovet") + "\n# command: " + c.command_line + "\n";
     if (f.seeded) h += "# seed: " + std::to_string(f.seed) + "\n";
     h += "# date: " + seqio::utc_now() + "\n";
-    h += "# reference: " + s.reference_name + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
+    h += "# reference: " + seqio::one_line(s.reference_name) + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
     h += "# outcome: " + s.outcome + "\n";
     if (!s.specificity.empty())
         h += "# specificity scores: " + std::to_string(s.specificity_used.shuffles) +

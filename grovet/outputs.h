@@ -18,7 +18,8 @@ bool outputs_requested(const run_configuration& c);
 // The files the options ask for, in writing order.
 std::vector<std::string> output_files(const run_configuration& c);
 
-// Checks that the folder of every output file can be written into; on
+// Checks that every output file can be written (its folder, and nothing but
+// a regular file that is not an input or the report already there); on
 // failure writes the message lines and returns false.
 bool check_output_folders(const run_configuration& c, std::ostream& out);
 

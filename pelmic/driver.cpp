@@ -175,12 +175,14 @@ int find_reference(const std::vector<std::string>& names, const std::string& wan
 }
 
 // Everything the table needs that could fail is settled before any work:
-// its folder, and the reference sequence (a pass over the headers).
-void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* matrix_path) {
+// where it goes, and the reference sequence (a pass over the headers).
+void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* aln_path, const char* matrix_path) {
     const Settings& s = r.settings;
     r.table = !s.table_path.empty();
     if (!r.table) return;
-    const std::string problem = seqio::folder_problem(s.table_path);
+    std::vector<std::string> inputs{aln_path, matrix_path};
+    if (s.uses_external()) inputs.push_back(s.external_path);
+    const std::string problem = seqio::output_problem(s.table_path, inputs);
     if (!problem.empty()) seqio::fail("** Error: Can't write the table %s: %s\n", s.table_path.c_str(), problem.c_str());
     TableSetup& t = r.table_setup;
     t.command_line = s.command_line;
@@ -410,7 +412,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     r.n = static_cast<int>(m.n);
     r.l = static_cast<int>(m.l);
     r.pairs = pair_count(r.n);
-    prepare_table(r, m, argv[2]);
+    prepare_table(r, m, argv[1], argv[2]);
 
     std::fprintf(err, "Mem...");
     allocate_storage(r);

@@ -9,6 +9,7 @@
 #include "seqio/abort.h"
 #include "seqio/numbers.h"
 #include "seqio/output_file.h"
+#include "seqio/standard_options.h"
 
 namespace pelmic {
 
@@ -131,7 +132,7 @@ int apply_long(const LongOption& o, Settings& s, int argc, const char* const* ar
         o.apply(s, word, equals + 1);
         return 0;
     }
-    if (i + 1 >= argc) {
+    if (i + 1 >= argc || seqio::looks_like_option(argv[i + 1])) {
         o.apply(s, word, "");
         return 0;
     }

@@ -44,14 +44,14 @@ std::string table_header(const TableSetup& t) {
     std::string h = "# program: " + seqio::version_line("pelmic") + "\n";
     h += "# command: " + t.command_line + "\n";
     h += "# date: " + seqio::utc_now() + "\n";
-    h += "# matrix: " + t.matrix_path + "\n";
+    h += "# matrix: " + seqio::one_line(t.matrix_path) + "\n";
     h += "# alignment type: " + t.alignment_word + "\n";
     h += std::string("# score: ") + (t.rank ? "Spearman's rank correlation" : "Pearson's linear correlation") + "\n";
-    if (!t.external_path.empty()) h += "# protein similarities: " + t.external_path + "\n";
+    if (!t.external_path.empty()) h += "# protein similarities: " + seqio::one_line(t.external_path) + "\n";
     h += "# shuffles: " + std::to_string(t.shuffles) + "\n";
     if (t.shuffles > 0) h += "# seed: " + std::to_string(t.seed) + "\n";
     if (!t.hssp)
-        h += "# reference: " + t.reference_name + ", residues numbered from " + std::to_string(t.reference_start) +
+        h += "# reference: " + seqio::one_line(t.reference_name) + ", residues numbered from " + std::to_string(t.reference_start) +
              "\n";
     h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
     if (!t.hssp) h += "\treference_residue\treference_number";

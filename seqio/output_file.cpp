@@ -1,9 +1,12 @@
 // Result files: folder checks and whole-file writes.
 #include "seqio/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -26,7 +29,39 @@ std::string folder_problem(const std::string& path) {
     return std::string();
 }
 
-bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason) {
+std::string output_problem(const std::string& path, const std::vector<std::string>& inputs) {
+    const std::string folder = folder_problem(path);
+    if (!folder.empty()) return folder;
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) return std::string();  // a new file
+    if (!S_ISREG(target.st_mode))
+        return S_ISDIR(target.st_mode) ? "it is a folder" : "it exists and is not a regular file";
+    for (const std::string& input : inputs)
+        if (same_file(input, path)) return "it is one of this run's input files";
+    return std::string();
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+namespace {
+
+// The file a result replaces: the one a symbolic link names, so that the
+// link is kept; `path` itself otherwise.
+std::string replaced_file(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& given_path, const std::string& text, std::string& reason) {
+    const std::string path = replaced_file(given_path);
     std::string temporary = path + ".XXXXXX";
     const int fd = mkstemp(&temporary[0]);
     if (fd < 0) {
@@ -72,14 +107,51 @@ std::string shell_quote(const std::string& text) {
     return quoted + "'";
 }
 
+namespace {
+
+bool control_character(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// A word with control characters in bash's $'...' form.
+std::string escaped_word(const std::string& word) {
+    std::string quoted = "$'";
+    for (char c : word) {
+        if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else if (c == '\\' || c == '\'') {
+            quoted += '\\';
+            quoted += c;
+        } else if (control_character(c)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            quoted += code;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string shell_word(const std::string& word) {
+    if (std::any_of(word.begin(), word.end(), control_character)) return escaped_word(word);
+    // Blanks, quotes and the characters a shell gives a meaning to.
+    if (word.empty() || word.find_first_of(" '\"\\$`;&|<>()*?[]{}!#~") != std::string::npos) return shell_quote(word);
+    return word;
+}
+
+}  // namespace
+
 std::string command_text(const char* program, int argc, const char* const* argv) {
     std::string text;
-    for (int i = 0; i < argc; ++i) {
-        std::string word = i == 0 ? program : argv[i];
-        if (word.empty() || word.find_first_of(" \t'\"\\$`") != std::string::npos) word = shell_quote(word);
-        text += (i ? " " : "") + word;
-    }
+    for (int i = 0; i < argc; ++i) text += (i ? " " : "") + shell_word(i == 0 ? program : argv[i]);
     return text;
+}
+
+std::string one_line(const std::string& text) {
+    std::string line = text;
+    std::replace_if(line.begin(), line.end(), control_character, '?');
+    return line;
 }
 
 std::string utc_now() {

@@ -1,6 +1,7 @@
 // "--help" and "--version", shared by the three programs.
 #include "seqio/standard_options.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "seqio/abort.h"
@@ -20,6 +21,10 @@ std::string version_line(const char* program) {
     std::string line = std::string(program) + " " + kSuiteVersion + " (alignment suite";
     if (kSuiteCommit[0] != '\0') line += std::string(", commit ") + kSuiteCommit;
     return line + ")";
+}
+
+bool looks_like_option(const char* word) {
+    return word[0] == '-' && word[1] != '\0' && !std::isdigit(static_cast<unsigned char>(word[1]));
 }
 
 namespace {

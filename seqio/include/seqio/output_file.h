@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace seqio {
 
@@ -11,11 +12,21 @@ namespace seqio {
 // folder or cannot be written into. Empty when it can.
 std::string folder_problem(const std::string& path);
 
+// Why a result cannot be written at `path`: its folder (as above); or what
+// is already there is not a regular file (the rename would replace a
+// folder, a device or a pipe instead of writing to it); or it is one of
+// `inputs` (the run would overwrite a file it reads). Empty when it can.
+std::string output_problem(const std::string& path, const std::vector<std::string>& inputs);
+
+// Whether two paths name one existing file.
+bool same_file(const std::string& a, const std::string& b);
+
 // The folder part of `path` ("." for a bare name).
 std::string folder_of(const std::string& path);
 
 // Writes `text` to `path` through a temporary file beside it; false (and a
-// reason) when any step fails, leaving no temporary file behind.
+// reason) when any step fails, leaving no temporary file behind. A symbolic
+// link is written through: the file it names is replaced, the link stays.
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
 
 // A text as one shell word, inside single quotes.
@@ -23,8 +34,12 @@ std::string shell_quote(const std::string& text);
 
 // The command line as a shell would take it back, for a result's header:
 // `program` for argv[0] (not the path it was started by), the words that
-// need it quoted.
+// need it quoted, those with control characters (a newline would end the
+// header line) as $'...' with escapes.
 std::string command_text(const char* program, int argc, const char* const* argv);
+
+// `text` for one header line: control characters shown as "?".
+std::string one_line(const std::string& text);
 
 // The date and time now, UTC, as 2026-12-15T14:06:01Z.
 std::string utc_now();

@@ -20,6 +20,11 @@ standard_option find_standard_option(int argc, const char* const* argv);
 // "-modified" when the checkout had uncommitted changes.
 std::string version_line(const char* program);
 
+// Whether a word after a valued long option is another option ("-S=5",
+// "--seed"), which leaves that one without a value; a negative number
+// ("--ref-start -5") is a value.
+bool looks_like_option(const char* word);
+
 // What a program on C streams hands to its main: its name, usage, the
 // section on long options, and the run itself.
 struct program_entry {
