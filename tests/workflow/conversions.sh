@@ -11,8 +11,11 @@ convert="$1/workflow/scripts/convert.py"
 # Debian's, where Biopython is installed.
 python=/usr/bin/python3
 if snakemake=$(command -v snakemake); then
-    python=$(head -1 "$snakemake" | sed -n 's/^#! *//p' | cut -d' ' -f1)
-    [ -x "$python" ] || python=/usr/bin/python3
+    read -r interpreter argument < <(head -1 "$snakemake" | sed -n 's/^#! *//p')
+    case "$interpreter" in
+        */env) interpreter=$(command -v "$argument") ;;
+    esac
+    [ -x "$interpreter" ] && python=$interpreter
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/workflow-conversions-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -39,6 +42,12 @@ printf ' 3 10\nalpha_1 ACDE-FGHIK\nbeta_2 ACDEQFGH-K\ngamma AC-EQFGHIK\n' >relax
 printf ' 3 10\nalpha_1   ACDE-FGHIK\nbeta_2    ACDEQFGH-K\ngamma     AC-EQFGHIK\n' >strict.phy
 printf ' 3 10\nalpha_1   ACDE-\nFGHIK\nbeta_2    ACDEQ\nFGH-K\ngamma     AC-EQ\nFGHIK\n' >sequential.phy
 printf ' 3 10\nalpha_1   ACDE-\nbeta_2    ACDEQ\ngamma     AC-EQ\n\nFGHIK\nFGH-K\nFGHIK\n' >interleaved.phy
+# Sequential with names of capitals only, and with lower-case residues: an
+# interleaved reading of either has letters only in its records.
+printf ' 3 10\nALPHA     ACDE-\nFGHIK\nBETA      ACDEQ\nFGH-K\nGAMMA     AC-EQ\nFGHIK\n' >capitals.phy
+printf ' 3 10\nalpha_1   acde-\nfghik\nbeta_2    acdeq\nfgh-k\ngamma     ac-eq\nfghik\n' >lower.phy
+printf '>ALPHA\nACDE-FGHIK\n>BETA\nACDEQFGH-K\n>GAMMA\nAC-EQFGHIK\n' >capitals.fasta
+printf '>alpha_1\nacde-fghik\n>beta_2\nacdeqfgh-k\n>gamma\nac-eqfghik\n' >lower.fasta
 cat >data.nex <<'NEX'
 #NEXUS
 begin data;
@@ -53,14 +62,15 @@ end;
 NEX
 printf 'this is not an alignment\n' >junk.txt
 
-# format|file|expected status
-while IFS='|' read -r format file status; do
+# format|file|expected status|expected records (default expected.fasta)
+while IFS='|' read -r format file status records; do
     "$python" "$convert" "$format" "$file" "$file.fasta" --status "$file.status" --log "$file.log" ||
         { fail "$format $file: the job failed"; continue; }
     got=$(cut -f1 "$file.status")
     [ "$got" = "$status" ] || fail "$format $file: status $got, expected $status ($(cat "$file.status"))"
     if [ "$status" = ok ]; then
-        cmp -s "$file.fasta" expected.fasta || fail "$format $file: $(diff expected.fasta "$file.fasta")"
+        records=${records:-expected.fasta}
+        cmp -s "$file.fasta" "$records" || fail "$format $file: $(diff "$records" "$file.fasta")"
     else
         [ ! -s "$file.fasta" ] || fail "$format $file: a failed conversion left records"
         grep -q "^failed	conversion: not a $format alignment" "$file.status" || fail "$format $file: $(cat "$file.status")"
@@ -71,6 +81,8 @@ phylip|relaxed.phy|ok
 phylip|strict.phy|ok
 phylip|sequential.phy|ok
 phylip|interleaved.phy|ok
+phylip|capitals.phy|ok|capitals.fasta
+phylip|lower.phy|ok|lower.fasta
 nexus|data.nex|ok
 clustal|junk.txt|failed
 phylip|junk.txt|failed

@@ -20,7 +20,7 @@ import subprocess
 import sys
 
 # PHYLIP comes relaxed (names up to a blank), strict (names in 10 columns)
-# or sequential; the first reading that works is taken.
+# or sequential; every layout is tried and the_one_reading settles which.
 ALIGNIO_FORMATS = {
     "stockholm": ["stockholm"],
     "clustal": ["clustal"],
@@ -63,27 +63,33 @@ def read_with_alignio(source, fmt):
     return the_one_reading(readings, fmt)
 
 
-# Upper-case residues and the gap, missing and stop characters.
-ALIGNED_RESIDUES = re.compile(r"[A-Z.?*-]*")
+# Residue letters and the gap, missing and stop characters.
+ALIGNED_RESIDUES = re.compile(r"[A-Za-z.?*-]*")
 
 
 def the_one_reading(readings, fmt):
     """The records of a file that more than one layout can read.
 
     An interleaved reading of a sequential PHYLIP file does not fail: it runs
-    a record's name into another's residues. Where the readings differ, the
-    one whose residues are all residues is taken; a file that still reads in
-    two ways is refused rather than guessed.
+    a record's name into another's residues. A sequential reading of an
+    interleaved file fails on the lengths, unless every record is on one
+    line, where both agree. So where the readings differ, a reading with
+    anything but residues in its records is dropped, and of those left the
+    sequential one is taken; a file that still reads in two ways is refused
+    rather than guessed.
     """
-    distinct = []
-    for records in readings.values():
-        if records not in distinct:
-            distinct.append(records)
+    distinct = {}
+    for layout, records in readings.items():
+        if records not in distinct.values():
+            distinct[layout] = records
     if len(distinct) == 1:
-        return distinct[0]
-    plausible = [r for r in distinct if all(ALIGNED_RESIDUES.fullmatch(residues) for _, residues in r)]
+        return next(iter(distinct.values()))
+    plausible = {layout: r for layout, r in distinct.items()
+                 if all(ALIGNED_RESIDUES.fullmatch(residues) for _, residues in r)}
     if len(plausible) == 1:
-        return plausible[0]
+        return next(iter(plausible.values()))
+    if "phylip-sequential" in plausible:
+        return plausible["phylip-sequential"]
     layouts = ", ".join(readings)
     raise ConversionError(f"the {fmt} file reads differently as {layouts}; give the family as aligned FASTA")
 
