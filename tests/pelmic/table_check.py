@@ -6,10 +6,14 @@
 For each case, runs pelmic with and without --tsv: the result lines must be
 the same, and every table row must carry the values of its position's result
 line (the same text, padding aside; NA and a status for the markers), every
-position without a result line a row with status "gappy". Cases on the real
-HSSP files run when the shared data folder is there.
+position without a result line a row with status "gappy"; one row per
+position of the alignment, in order, the status of each row the list of
+what it lacks (or "ok"), and for ">" files the first sequence's residue and
+number. Cases on the real HSSP files run when the shared data folder is
+there.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -22,7 +26,43 @@ def run(pelmic, args, cwd):
     done = subprocess.run([pelmic] + args, cwd=cwd, capture_output=True, text=True, timeout=600)
     if done.returncode != 0:
         sys.exit("pelmic %s ended with %d: %s" % (" ".join(args), done.returncode, done.stdout))
-    return done.stdout
+    return done.stdout, done.stderr
+
+
+def first_record(path):
+    """The residues of the first ">" record of a file."""
+    residues, seen = "", 0
+    with open(path) as f:
+        for line in f:
+            if line.startswith(">"):
+                seen += 1
+                if seen > 1:
+                    break
+            elif seen == 1:
+                residues += line.strip()
+    return residues
+
+
+def reference_fields(residues):
+    """{position: (residue, number)} of the first sequence, numbered from 1."""
+    fields, number = {}, 0
+    for position, letter in enumerate(residues, 1):
+        if letter in "-.":
+            fields[str(position)] = ("-", "-")
+        else:
+            number += 1
+            fields[str(position)] = (letter, str(number))
+    return fields
+
+
+def expected_status(c, marker, entropy_on):
+    """What a row with a result line lacks, in the table's order."""
+    flags = [MARKER_STATUS[c["score"]]] if marker else []
+    if c["entropy"] == "-1.000":
+        flags.append("gappy" if entropy_on else "entropy_skipped")
+    if any("nan" in v.lower() or "inf" in v.lower() for v in c.get("significance", [])):
+        flags.append("flat_background")
+    return ",".join(flags) or "ok"
 
 
 def classic_fields(line):
@@ -46,9 +86,9 @@ def classic_fields(line):
 
 
 def check_case(pelmic, args, hssp, shuffles, work):
-    plain = run(pelmic, args, work)
+    plain, said = run(pelmic, args, work)
     table = os.path.join(work, "table.tsv")
-    with_table = run(pelmic, args + ["--tsv", table], work)
+    with_table, _ = run(pelmic, args + ["--tsv", table], work)
     problems = []
     if with_table != plain:
         problems.append("the result lines change with --tsv")
@@ -56,7 +96,14 @@ def check_case(pelmic, args, hssp, shuffles, work):
         lines = [l.rstrip("\n") for l in f if not l.startswith("#")]
     os.remove(table)
     header = lines[0].split("\t")
-    rows = {r[0]: dict(zip(header, r)) for r in (l.split("\t") for l in lines[1:])}
+    split = [l.split("\t") for l in lines[1:]]
+    rows = {r[0]: dict(zip(header, r)) for r in split}
+    length = int(re.search(r"X (\d+) len", said).group(1))
+    if [r[0] for r in split] != [str(p) for p in range(1, length + 1)]:
+        problems.append("%s: the rows are not positions 1 to %d, once each, in order" % (" ".join(args), length))
+    if any(len(r) != len(header) for r in split):
+        problems.append("%s: rows without as many fields as the header" % " ".join(args))
+    reference = None if hssp else reference_fields(first_record(args[0]))
     results = {}
     for line in plain.splitlines():
         if line[:4].strip().isdigit() and line[40:42] == "xx":
@@ -81,7 +128,13 @@ def check_case(pelmic, args, hssp, shuffles, work):
             for name in ("pdb_number", "chain", "accessibility", "secondary_structure", "variability"):
                 if row[name] != c[name]:
                     problems.append(where + ": %s %s / %s" % (name, c[name], row[name]))
+        if reference and (row["reference_residue"], row["reference_number"]) != reference[position]:
+            problems.append(where + ": reference %s / %s %s" % (reference[position], row["reference_residue"],
+                                                               row["reference_number"]))
         marker = MARKER_STATUS.get(c["score"])
+        status = expected_status(c, marker, "-E" not in args)
+        if row["status"] != status:
+            problems.append(where + ": status %s, expected %s" % (row["status"], status))
         if marker:
             if row["score"] != "NA" or marker not in row["status"]:
                 problems.append(where + ": marker %s / %s %s" % (c["score"], row["score"], row["status"]))
