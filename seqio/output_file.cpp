@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,10 @@ std::string folder_problem(const std::string& path) {
 std::string output_problem(const std::string& path, const std::vector<std::string>& inputs) {
     const std::string folder = folder_problem(path);
     if (!folder.empty()) return folder;
+    // The temporary name beside it is 7 characters longer.
+    const std::string::size_type slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() + 7 > NAME_MAX) return "its name is longer than " + std::to_string(NAME_MAX - 7) + " characters";
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return std::string();  // a new file
     if (!S_ISREG(target.st_mode))

@@ -60,6 +60,8 @@ TEST_F(OutputFile, RefusesWhatARenameWouldReplaceAndAcceptsNewOrRegularFiles) {
         {path("hard.fasta"), "it is one of this run's input files"},
         {path("link"), "it is one of this run's input files"},
         {path("missing/new.tsv"), "folder " + path("missing") + ": No such file or directory"},
+        {path(std::string(248, 'n')), ""},
+        {path(std::string(249, 'n')), "its name is longer than 248 characters"},
     };
     for (const auto& c : cases) EXPECT_EQ(seqio::output_problem(c.target, inputs), c.problem) << c.target;
     EXPECT_EQ(read(path("input.fasta")), ">a\nAC\n");
