@@ -15,7 +15,6 @@
 
 #include "seqio/standard_options.h"
 
-
 namespace grovet {
 
 namespace {

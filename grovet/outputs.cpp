@@ -134,7 +134,8 @@ std::string table_header(const run_configuration& c, const run_findings& f, cons
     std::string h = "# program: " + seqio::version_line("grovet") + "\n# command: " + c.command_line + "\n";
     if (f.seeded) h += "# seed: " + std::to_string(f.seed) + "\n";
     h += "# date: " + seqio::utc_now() + "\n";
-    h += "# reference: " + seqio::one_line(s.reference_name) + ", residues numbered from " + std::to_string(c.reference_start) + "\n";
+    h += "# reference: " + seqio::one_line(s.reference_name) + ", residues numbered from " +
+         std::to_string(c.reference_start) + "\n";
     h += "# outcome: " + s.outcome + "\n";
     if (!s.specificity.empty())
         h += "# specificity scores: " + std::to_string(s.specificity_used.shuffles) +

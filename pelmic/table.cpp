@@ -51,8 +51,8 @@ std::string table_header(const TableSetup& t) {
     h += "# shuffles: " + std::to_string(t.shuffles) + "\n";
     if (t.shuffles > 0) h += "# seed: " + std::to_string(t.seed) + "\n";
     if (!t.hssp)
-        h += "# reference: " + seqio::one_line(t.reference_name) + ", residues numbered from " + std::to_string(t.reference_start) +
-             "\n";
+        h += "# reference: " + seqio::one_line(t.reference_name) + ", residues numbered from " +
+             std::to_string(t.reference_start) + "\n";
     h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
     if (!t.hssp) h += "\treference_residue\treference_number";
     h += "\tscore";
