@@ -3,7 +3,7 @@
 // sequence's name through the point's <title>.
 #include "html_page.h"
 
-#include "specificity.h"
+#include "separation.h"
 
 #include <algorithm>
 #include <cmath>

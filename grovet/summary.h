@@ -8,7 +8,7 @@
 
 #include "run_configuration.h"
 #include "run_findings.h"
-#include "specificity.h"
+#include "separation.h"
 
 namespace grovet {
 

@@ -1,6 +1,6 @@
 // Times the specificity scores of a family's columns for a set of groups.
 //
-//   specificity_bench FAMILY.fasta GROUPS [SHUFFLES]
+//   separation_bench FAMILY.fasta GROUPS [SHUFFLES]
 //
 // The sequences are dealt to GROUPS groups in turn (sequence i to group
 // i % GROUPS); the scores do not depend on which grouping is timed. Prints
@@ -10,11 +10,11 @@
 #include <cstdlib>
 
 #include "fasta_loader.h"
-#include "specificity.h"
+#include "separation.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: specificity_bench FAMILY.fasta GROUPS [SHUFFLES]\n");
+        std::fprintf(stderr, "usage: separation_bench FAMILY.fasta GROUPS [SHUFFLES]\n");
         return 2;
     }
     grovet::loaded_alignment a;

@@ -1,5 +1,5 @@
 // Scores of how well each alignment column separates the groups of a run,
-// from the field's established definitions: mutual information between
+// from the field's established formulas: mutual information between
 // residue and group with a shuffle Z-score, a within-minus-between BLOSUM62
 // similarity, and each group's relative entropy against the rest.
 #pragma once

@@ -1,5 +1,5 @@
 // Specificity scores of alignment columns for a set of groups.
-#include "specificity.h"
+#include "separation.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """The specificity scores of grovet's columns table against a plain model
-of their definitions, on a made-up family where the answer is known:
+of their published formulas, on a made-up family where the answer is known:
 
   column 1 differs between the groups and not within them (scores highest),
   column 2 is constant (no information: MI 0, Z 0),
   column 3 is random (Z near the shuffle mean),
   columns 4 and 5 have one group with many gaps (no similarity score).
 
-  specificity_check.py GROVET
+  separation_check.py GROVET
 """
 import math
 import os
