@@ -21,14 +21,14 @@
 # timed with GNU time. Per family: m planted columns, how many are in the
 # top m and the top 2m of specificity_rank, how many are SDPs, and how many
 # SDPs grovet called. Key=value lines go to WORK/results.txt, a markdown
-# table to standard output. Then, when /work/shared/data/families is there,
+# table to standard output. Then, when ../shared/data/families is there,
 # the trypsin / chymotrypsin / elastase set is run the same way and columns
 # TRYPSIN_COLUMNS (the S1 pocket) and every SDP are placed in each view.
 #
 # Settings: SIZES ("100 500 2000"), SUBFAMILIES ("3 6"; GROUPS would be
 # bash's own variable), NOISE ("0.1 0.2"), BRANCH ("0.1 0.35"), L (300), PLANTED (12), CONSERVED
 # (15), GAPPY (12), SEED (20261215), WORK (a new folder made by mktemp under
-# /tmp, kept), FAMILIES (/work/shared/data/families), TRYPSIN_COLUMNS
+# /tmp, kept), FAMILIES (../shared/data/families beside the project), TRYPSIN_COLUMNS
 # ("661 695 717").
 set -euo pipefail
 
@@ -44,7 +44,7 @@ planted="${PLANTED:-12}"
 conserved="${CONSERVED:-15}"
 gappy="${GAPPY:-12}"
 seed="${SEED:-20261215}"
-families="${FAMILIES:-/work/shared/data/families}"
+families="${FAMILIES:-$repo/../shared/data/families}"
 work="${WORK:-$(mktemp -d /tmp/planted_recall.XXXXXX)}"
 helper="$here/planted_recall.py"
 
