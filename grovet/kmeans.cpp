@@ -604,10 +604,21 @@ struct pass_batch {
 // passes in order whatever the number of threads.
 class pass_pool {
 public:
+    // Each worker allocates its own workspace: the allocator then places it
+    // apart from the other threads' (in the thread's own arena, on its own
+    // memory node), where buffers written at every step cannot share a cache
+    // line with another thread's.
     pass_pool(int workers, int nclusters, const point_table& points) {
-        for (int t = 0; t < workers; ++t) spaces_.emplace_back(nclusters, points);
         try {
-            for (int t = 0; t < workers; ++t) threads_.emplace_back([this, t] { work(spaces_[static_cast<std::size_t>(t)]); });
+            for (int t = 0; t < workers; ++t)
+                threads_.emplace_back([this, nclusters, &points] {
+                    try {
+                        pass_workspace w(nclusters, points);
+                        work(w);
+                    } catch (const std::bad_alloc&) {
+                        // This worker takes no part: the others run its passes.
+                    }
+                });
         } catch (const std::system_error&) {
             // Fewer threads than asked: the passes still all run.
         }
@@ -692,7 +703,6 @@ private:
         }
     }
 
-    std::vector<pass_workspace> spaces_;
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable start_, done_;
@@ -701,11 +711,13 @@ private:
     bool stopping_ = false;
 };
 
-// Passes per batch: enough to keep every thread busy between two meetings,
-// few enough that the starts of two batches stay small beside the points.
+// Passes per batch: at the end of a batch a thread waits, about half a pass
+// on average, for the others' last passes; at 128 passes per thread that
+// wait is under half a per cent of the time. Few enough that the starts of
+// two batches stay small beside the points.
 int batch_capacity(int threads, int n, int npass) {
     const long by_memory = std::max(1L, (1L << 22) / std::max(1, n));
-    const long wanted = std::max(64L, 32L * threads);
+    const long wanted = 128L * threads;
     return static_cast<int>(std::max(1L, std::min({wanted, by_memory, static_cast<long>(npass)})));
 }
 

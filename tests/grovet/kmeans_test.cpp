@@ -330,7 +330,7 @@ TEST(Kcluster, AnyNumberOfThreadsGivesTheSequentialResult) {
         int passes;
     };
     const Case cases[] = {
-        {&spread, 7, 300},  // several batches
+        {&spread, 7, 2100}, // three batches or more at every thread count here
         {&spread, 40, 130}, // bounds, one-member groups
         {&line, 3, 257},    // a batch not full
         {&line, 10, 50},    // K = n: every pass finds it
