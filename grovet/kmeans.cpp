@@ -606,8 +606,8 @@ class pass_pool {
 public:
     // Each worker allocates its own workspace: the allocator then places it
     // apart from the other threads' (in the thread's own arena, on its own
-    // memory node), where buffers written at every step cannot share a cache
-    // line with another thread's.
+    // memory node), so that buffers written at every step do not share cache
+    // lines with another thread's.
     pass_pool(int workers, int nclusters, const point_table& points) {
         try {
             for (int t = 0; t < workers; ++t)

@@ -330,12 +330,12 @@ TEST(Kcluster, AnyNumberOfThreadsGivesTheSequentialResult) {
         int passes;
     };
     const Case cases[] = {
-        {&spread, 7, 2100}, // three batches or more at every thread count here
-        {&spread, 40, 130}, // bounds, one-member groups
-        {&line, 3, 257},    // a batch not full
-        {&line, 10, 50},    // K = n: every pass finds it
-        {&line, 11, 20},    // K > n: nothing
-        {&line, 2, 1},      // a single pass
+        {&spread, 7, 2100},  // three batches or more at every thread count here
+        {&spread, 40, 130},  // bounds, one-member groups
+        {&line, 3, 257},     // a batch not full
+        {&line, 10, 50},     // K = n: every pass finds it
+        {&line, 11, 20},     // K > n: nothing
+        {&line, 2, 1},       // a single pass
     };
     for (const Case& c : cases) {
         grovet::seed_uniform(2024, 1117);
