@@ -11,6 +11,8 @@ for tool in dpkg-buildpackage dh lintian; do
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# lintian and the packaging tools leave cache files in the temporary folder.
+export TMPDIR=$tmp
 problems=0
 fail() { echo "FAIL $*"; problems=1; }
 step_start=$(date +%s)
