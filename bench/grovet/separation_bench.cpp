@@ -23,6 +23,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int groups = std::atoi(argv[2]);
+    if (groups < 1) {
+        std::fprintf(stderr, "separation_bench: GROUPS must be a whole number of at least 1, not %s\n", argv[2]);
+        return 2;
+    }
     grovet::specificity_settings settings;
     if (argc > 3) settings.shuffles = std::atoi(argv[3]);
     std::vector<int> group_of(a.letters.size());
