@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "fasta_loader.h"
-#include "seqio/output_file.h"
+#include "seqio/result_text.h"
 
 namespace grovet {
 

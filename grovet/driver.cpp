@@ -22,7 +22,7 @@
 #include "report.h"
 #include "run_findings.h"
 #include "seqio/memory.h"
-#include "seqio/output_file.h"
+#include "seqio/result_text.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -481,7 +481,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     seed_search(c, f, io);
     o = cluster_sequences(c, f, io);
     if (!o.goes_on()) {
-        f.outcome = "no stable groups";
+        f.outcome = run_outcome::no_stable_groups;
         write_no_stable_result(s);
         return o;
     }
@@ -490,7 +490,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     write_clustering(s.report, f.alignment.names, f.chosen.assignment);
 
     o = form_cluster_groups(c, f);
-    if (!o.goes_on()) f.outcome = "not enough group diversity";
+    if (!o.goes_on()) f.outcome = run_outcome::not_enough_group_diversity;
     write_group_diversity(s, c.minimum_group_size, f.small_groups, o.goes_on());
     return o;
 }
@@ -535,7 +535,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
         write_cluster_coordinates(s.report, f.cluster_coordinates, f.groups);
         write_rank_lists(s.report, f.groups, f.initial_positions, f.table.labels, f.tables);
     }
-    f.outcome = o.goes_on() ? "SDPs predicted" : "no SDP predicted";
+    f.outcome = o.goes_on() ? run_outcome::sdps_predicted : run_outcome::no_sdp_predicted;
     write_predictions(s, f.groups, f.tables, f.predicted);
     if (!o.goes_on()) return end_run(s, o);
     write_conserved_positions(s, f.table.conserved, c.conserved_identity);

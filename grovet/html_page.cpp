@@ -3,16 +3,11 @@
 // sequence's name through the point's <title>.
 #include "html_page.h"
 
-#include "separation.h"
-
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <map>
 #include <sstream>
 
-#include "seqio/output_file.h"
-#include "seqio/standard_options.h"
+#include "output_text.h"
 
 namespace grovet {
 
@@ -37,18 +32,9 @@ std::string escape(const std::string& text) {
     return e;
 }
 
-std::string number(double v, int precision = 3) {
-    std::ostringstream t;
-    t.precision(precision);
-    t << v;
-    return t.str();
-}
+std::string number(double v) { return seqio::general_number(v, 3); }
 
-std::string fixed(double v, int decimals) {
-    char t[64];
-    std::snprintf(t, sizeof t, "%.*f", decimals, v);
-    return t;
-}
+std::string fixed(double v, int decimals) { return seqio::fixed_number(v, decimals); }
 
 // Residue classes by chemistry, for the colours of the alignment and bars.
 char residue_class(char c) {
@@ -98,43 +84,37 @@ const char* kStyle =
 
 struct page_context {
     const run_configuration& c;
-    const run_findings& f;
     const run_summary& s;
-    std::map<std::string, int> group_index;  // basic group name -> colour index
 };
 
-int sequence_group(const page_context& p, const sequence_row& r) {
-    if (r.outlier) return -1;
-    const std::string first = r.group.substr(0, r.group.find_first_of(",("));
-    auto found = p.group_index.find(first);
-    return found == p.group_index.end() ? -1 : found->second;
-}
-
 void write_run_line(std::ostringstream& h, const page_context& p) {
-    const run_findings& f = p.f;
-    const std::size_t outliers = f.outlier_names.size();
-    h << "<p class=\"run\">" << f.input_names.size() << " sequences";
-    if (outliers) h << " (" << outliers << " outlier" << (outliers == 1 ? "" : "s") << " left out)";
-    h << "; " << f.initial_positions << " columns, " << f.table.L << " kept; " << f.analysis.m << " axes";
-    if (f.axes > 0) h << ", " << f.axes << " selected";
+    const run_counts& n = p.s.counts;
+    h << "<p class=\"run\">" << n.sequences << " sequences";
+    if (n.outliers) h << " (" << n.outliers << " outlier" << (n.outliers == 1 ? "" : "s") << " left out)";
+    h << "; " << n.columns << " columns, " << n.kept_columns << " kept; " << n.axes << " axes";
+    if (n.selected_axes > 0) h << ", " << n.selected_axes << " selected";
     h << "; " << p.s.groups.size() << " groups; " << p.s.sdp_columns.size() << " SDPs";
-    if (f.seeded) h << "; seed " << f.seed;
+    if (p.s.seeded) h << "; seed " << p.s.seed;
     h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.c.reference_start << "</p>\n";
 }
 
+const char* outcome_explanation(run_outcome o) {
+    switch (o) {
+        case run_outcome::sdps_predicted: return "";
+        case run_outcome::no_stable_groups:
+            return "No stable groups were found: no number of groups gave the same partition in repeated k-means "
+                   "runs, so there are no groups and no SDPs. Try fixing the number of groups with -k.";
+        case run_outcome::not_enough_group_diversity:
+            return "Not enough group diversity: fewer than two groups reach the minimum size (-m), so no SDP "
+                   "was predicted.";
+        case run_outcome::no_sdp_predicted: break;
+    }
+    return "No position was predicted as an SDP. The columns that came nearest are listed below.";
+}
+
 void write_outcome(std::ostringstream& h, const page_context& p) {
-    const std::string& o = p.s.outcome;
-    if (o == "SDPs predicted") return;
-    h << "<p class=\"outcome\">";
-    if (o == "no stable groups")
-        h << "No stable groups were found: no number of groups gave the same partition in repeated k-means "
-             "runs, so there are no groups and no SDPs. Try fixing the number of groups with -k.";
-    else if (o == "not enough group diversity")
-        h << "Not enough group diversity: fewer than two groups reach the minimum size (-m), so no SDP "
-             "was predicted.";
-    else
-        h << "No position was predicted as an SDP. The columns that came nearest are listed below.";
-    h << "</p>\n";
+    if (p.s.outcome == run_outcome::sdps_predicted) return;
+    h << "<p class=\"outcome\">" << outcome_explanation(p.s.outcome) << "</p>\n";
 }
 
 // The points of one map, axis x against axis y (0-based), with the group
@@ -164,10 +144,10 @@ void write_map(std::ostringstream& h, const page_context& p, int x, int y) {
     std::map<int, std::vector<double>> centre;  // group -> sum x, sum y, count
     for (const sequence_row& r : p.s.sequences) {
         if (r.outlier || static_cast<int>(r.coordinates.size()) <= std::max(x, y)) continue;
-        const int g = sequence_group(p, r);
+        const int g = r.group;
         h << "<circle class=\"pt\" cx=\"" << fixed(sx(r.coordinates[x]), 1) << "\" cy=\""
           << fixed(sy(r.coordinates[y]), 1) << "\" r=\"3.5\" fill=\"" << group_colour(g)
-          << "\" fill-opacity=\"0.75\"><title>" << escape(r.name) << " (" << escape(r.group) << ")</title></circle>";
+          << "\" fill-opacity=\"0.75\"><title>" << escape(r.name) << " (" << escape(membership_text(p.s, r)) << ")</title></circle>";
         std::vector<double>& c = centre[g];
         c.resize(3, 0.0);
         c[0] += r.coordinates[x];
@@ -202,9 +182,9 @@ void write_maps(std::ostringstream& h, const page_context& p) {
     if (p.s.axes_available >= 3) write_map(h, p, 0, 2);
     h << "</div>\n<p class=\"small\">Points are sequences on the correspondence analysis axes (adjusted inertia in "
          "brackets); a pointer over a point shows its name.</p>\n";
-    if (!p.f.outlier_names.empty()) {
+    if (!p.s.outlier_names.empty()) {
         h << "<p>Left out as outliers:";
-        for (const std::string& name : p.f.outlier_names) h << " " << escape(name);
+        for (const std::string& name : p.s.outlier_names) h << " " << escape(name);
         h << "</p>\n";
     }
 }
@@ -220,20 +200,14 @@ bool among_top_specificity(const page_context& p, int column) {
 }
 
 // One stacked bar of a group's residues at a column.
-void write_residue_bar(std::ostringstream& h, const std::string& counts) {
-    std::vector<std::pair<char, int>> parts;
+void write_residue_bar(std::ostringstream& h, const std::vector<residue_count>& counts) {
     int total = 0;
-    std::istringstream in(counts);
-    std::string item;
-    while (std::getline(in, item, ','))
-        if (item.size() >= 3) {
-            parts.push_back({item[0], std::atoi(item.c_str() + 2)});
-            total += parts.back().second;
-        }
+    for (const residue_count& r : counts) total += r.count;
     const int width = 120;
-    h << "<svg width=\"" << width << "\" height=\"14\" role=\"img\"><title>" << escape(counts) << "</title>";
+    h << "<svg width=\"" << width << "\" height=\"14\" role=\"img\"><title>" << escape(residue_counts_text(counts))
+      << "</title>";
     double x = 0;
-    for (const auto& [letter, count] : parts) {
+    for (const auto& [letter, count] : counts) {
         const double w = total ? static_cast<double>(count) / total * width : 0;
         h << "<rect x=\"" << fixed(x, 1) << "\" width=\"" << fixed(w, 1) << "\" height=\"14\" fill=\""
           << class_colour(residue_class(letter)) << "\"/>";
@@ -259,7 +233,7 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
         const column_row& r = p.s.columns[static_cast<std::size_t>(column - 1)];
         h << "<tr class=\"sdp\"><td>" << column << "</td><td>" << reference_label(r) << "</td><td>"
           << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
-        for (const std::string& counts : r.residues) {
+        for (const std::vector<residue_count>& counts : r.residues) {
             h << "<td>";
             write_residue_bar(h, counts);
             h << "</td>";
@@ -325,7 +299,7 @@ void write_near_misses(std::ostringstream& h, const page_context& p) {
         else
             why = "average rank above the cut-off (-c " + std::to_string(p.c.average_rank_cutoff) + ")";
         h << "<tr><td>" << r->column << "</td><td>" << reference_label(*r) << "</td><td>" << number(r->average_rank)
-          << "</td><td>" << r->groups_in_partition << "</td><td>" << why << "</td><td>" << escape(r->partition)
+          << "</td><td>" << r->groups_in_partition << "</td><td>" << why << "</td><td>" << escape(partition_text(p.s, *r))
           << "</td></tr>\n";
     }
     h << "</table>\n";
@@ -334,7 +308,7 @@ void write_near_misses(std::ostringstream& h, const page_context& p) {
 // The reference around a column: three residues each side, the column's own
 // in brackets.
 std::string reference_context(const page_context& p, int column) {
-    const std::string& letters = p.f.alignment.letters[static_cast<std::size_t>(p.s.reference_index)];
+    const std::string& letters = p.s.sequences[static_cast<std::size_t>(p.s.reference_index)].letters;
     std::string text;
     for (int k = column - 4; k <= column + 2; ++k) {
         if (k < 0 || k >= static_cast<int>(letters.size())) continue;
@@ -356,14 +330,14 @@ void write_alignment(std::ostringstream& h, const page_context& p) {
     for (std::size_t i = 0; i < p.s.sequences.size(); ++i)
         if (!p.s.sequences[i].outlier) order.push_back(i);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return sequence_group(p, p.s.sequences[a]) < sequence_group(p, p.s.sequences[b]);
+        return p.s.sequences[a].group < p.s.sequences[b].group;
     });
     for (std::size_t i : order) {
         const sequence_row& r = p.s.sequences[i];
-        h << "<tr><td><span class=\"swatch\" style=\"background:" << group_colour(sequence_group(p, r))
-          << "\"></span>" << escape(r.group) << "</td><td>" << escape(r.name) << "</td>";
+        h << "<tr><td><span class=\"swatch\" style=\"background:" << group_colour(r.group) << "\"></span>"
+          << escape(membership_text(p.s, r)) << "</td><td>" << escape(r.name) << "</td>";
         for (int column : p.s.sdp_columns) {
-            const char letter = p.f.alignment.letters[i][static_cast<std::size_t>(column - 1)];
+            const char letter = r.letters[static_cast<std::size_t>(column - 1)];
             h << "<td class=\"cell " << residue_class(letter) << "\">" << escape(std::string(1, letter)) << "</td>";
         }
         h << "</tr>\n";
@@ -373,16 +347,23 @@ void write_alignment(std::ostringstream& h, const page_context& p) {
          "reference around it.</p>\n";
 }
 
+// The program and date lines of the tables, as comments.
+std::string header_comments(const run_configuration& c) {
+    std::string text;
+    for (const seqio::header_field& f : {seqio::program_fields("grovet", c.command_line)[0], seqio::date_field()})
+        text += "<!-- # " + f.key + ": " + seqio::one_line(f.value) + " -->\n";
+    return text;
+}
+
 }  // namespace
 
-output_file html_page(const run_configuration& c, const run_findings& f, const run_summary& s) {
-    page_context p{c, f, s, {}};
-    for (std::size_t g = 0; g < s.groups.size(); ++g) p.group_index[s.groups[g].name] = static_cast<int>(g);
+std::vector<std::string> html_page(const run_configuration& c, const run_summary& s) {
+    const page_context p{c, s};
     std::ostringstream h;
     const std::string title = "grovet: " + c.infile;
-    h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-      << "<!-- # program: " << seqio::version_line("grovet") << " -->\n<!-- # date: " << seqio::utc_now() << " -->\n"
-      << "<title>" << escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+    h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
+    h << header_comments(c);
+    h << "<title>" << escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
     h << "<h1>" << escape(title) << "</h1>\n";
     write_run_line(h, p);
     write_outcome(h, p);
@@ -392,7 +373,7 @@ output_file html_page(const run_configuration& c, const run_findings& f, const r
     write_alignment(h, p);
     write_near_misses(h, p);
     h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n</body>\n</html>\n";
-    return {c.html_file, h.str()};
+    return {h.str()};
 }
 
 }  // namespace grovet

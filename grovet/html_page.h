@@ -2,10 +2,15 @@
 // the alignment at them (inline SVG and CSS, nothing from the network).
 #pragma once
 
-#include "outputs.h"
+#include <string>
+#include <vector>
+
+#include "run_configuration.h"
+#include "summary.h"
 
 namespace grovet {
 
-output_file html_page(const run_configuration& c, const run_findings& f, const run_summary& s);
+// The page's text, alone in the list.
+std::vector<std::string> html_page(const run_configuration& c, const run_summary& s);
 
 }  // namespace grovet

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "outputs.h"
 #include "seqio/standard_options.h"
 
 namespace grovet {
@@ -111,6 +112,7 @@ struct long_option_row {
     bool takes_value;
     const char* expected;  // what a value must be, and an example
     bool (*apply)(run_configuration&, const std::string& value);
+    std::string run_configuration::*file = nullptr;  // instead of apply: an output's name, any but empty
 };
 
 // A whole number written in digits only, within [lowest, highest].
@@ -164,32 +166,17 @@ const long_option_row kLongOptions[] = {
          c.chain = v;
          return true;
      }},
-    {"--tsv", true, "a file name prefix for the tables (e.g. --tsv results/family)",
-     [](run_configuration& c, const std::string& v) {
-         c.tsv_prefix = v;
-         return !v.empty();
-     }},
-    {"--jalview", true, "a file name prefix for the Jalview files (e.g. --jalview results/family)",
-     [](run_configuration& c, const std::string& v) {
-         c.jalview_prefix = v;
-         return !v.empty();
-     }},
-    {"--pymol", true, "the name of the PyMOL script to write (e.g. --pymol sdps.pml)",
-     [](run_configuration& c, const std::string& v) {
-         c.pymol_file = v;
-         return !v.empty();
-     }},
-    {"--chimerax", true, "the name of the ChimeraX command file to write (e.g. --chimerax sdps.cxc)",
-     [](run_configuration& c, const std::string& v) {
-         c.chimerax_file = v;
-         return !v.empty();
-     }},
-    {"--html", true, "the name of the page to write (e.g. --html family.html)",
-     [](run_configuration& c, const std::string& v) {
-         c.html_file = v;
-         return !v.empty();
-     }},
 };
+
+// The options of the output kinds, one row each.
+const std::vector<long_option_row>& output_options() {
+    static const std::vector<long_option_row> rows = [] {
+        std::vector<long_option_row> r;
+        for (const output_kind& kind : output_kinds()) r.push_back({kind.option, true, kind.expected, nullptr, kind.value});
+        return r;
+    }();
+    return rows;
+}
 
 // The row of a long option word ("--name" or "--name=value"), or null.
 const long_option_row* find_long_option(const std::string& word) {
@@ -197,7 +184,15 @@ const long_option_row* find_long_option(const std::string& word) {
     const std::string name = word.substr(0, word.find('='));
     for (const long_option_row& row : kLongOptions)
         if (name == row.name) return &row;
+    for (const long_option_row& row : output_options())
+        if (name == row.name) return &row;
     return nullptr;
+}
+
+bool apply_long_option(const long_option_row& row, run_configuration& config, const std::string& value) {
+    if (!row.file) return row.apply(config, value);
+    config.*row.file = value;
+    return !value.empty();
 }
 
 const option_row* find_option(const std::string& word) {
@@ -305,7 +300,7 @@ bool parse_long_option(const long_option_row& row, int argc, const char* const* 
         }
         value = argv[++i];
     }
-    if (!row.apply(config, value)) {
+    if (!apply_long_option(row, config, value)) {
         report_bad_long_value(out, row, &value);
         return false;
     }

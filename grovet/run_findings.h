@@ -16,6 +16,9 @@
 
 namespace grovet {
 
+// How a complete run ended: with SDPs, or with one of the negative results.
+enum class run_outcome { sdps_predicted, no_sdp_predicted, no_stable_groups, not_enough_group_diversity };
+
 struct run_findings {
     loaded_alignment alignment;              // cleaned in place, then released by the coding;
                                              // its letters stay as read
@@ -38,7 +41,7 @@ struct run_findings {
     NEWMAT::Matrix cluster_coordinates;      // group points, records x retained axes
     rank_tables tables;
     std::vector<global_position_structure> predicted;
-    std::string outcome;                     // how the run ended, in a few words
+    run_outcome outcome = run_outcome::sdps_predicted;
 };
 
 }  // namespace grovet

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <sstream>
+
+#include "seqio/residue.h"
 
 namespace grovet {
 
@@ -12,27 +13,21 @@ namespace {
 
 bool is_residue(char c) { return c >= 'A' && c <= 'Z'; }
 
-// A gap for the analysis: anything but the twenty amino acids.
-bool analysis_gap(char c) { return std::string("ACDEFGHIKLMNPQRSTVWY").find(c) == std::string::npos || c == '\0'; }
+// A gap for the analysis: anything but the twenty amino acids (the letters
+// are upper case already).
+bool analysis_gap(char c) { return seqio::aa_index(static_cast<unsigned char>(c)) == 0; }
 
-std::string rank_text(double rank) {
-    std::ostringstream text;
-    text << rank;
-    return text.str();
-}
-
-// "D:41,N:2,-:1": commonest first, then in letter order; gaps as "-".
-std::string residue_counts(const std::map<char, int>& counts, char& commonest) {
-    std::vector<std::pair<char, int>> sorted(counts.begin(), counts.end());
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::string text;
+// Commonest first, then in letter order; gaps as "-".
+std::vector<residue_count> residue_counts(const std::map<char, int>& counts, char& commonest) {
+    std::vector<residue_count> sorted;
+    for (const auto& [letter, count] : counts) sorted.push_back({letter, count});
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const residue_count& a, const residue_count& b) { return a.count > b.count; });
     commonest = '-';
-    for (const auto& [letter, count] : sorted) {
-        if (commonest == '-' && is_residue(letter)) commonest = letter;
-        text += (text.empty() ? "" : ",") + std::string(1, letter) + ":" + std::to_string(count);
-    }
-    if (!sorted.empty() && commonest == '-') commonest = sorted.front().first;
-    return text.empty() ? "-" : text;
+    for (const residue_count& r : sorted)
+        if (commonest == '-' && is_residue(r.letter)) commonest = r.letter;
+    if (!sorted.empty() && commonest == '-') commonest = sorted.front().letter;
+    return sorted;
 }
 
 std::vector<group_row> basic_groups(const run_findings& f) {
@@ -75,7 +70,7 @@ void fill_ranks(const run_configuration& c, const run_findings& f, column_row& r
     for (int e = 0; e + 1 < G; ++e) {
         const double rank = t.R[p][static_cast<std::size_t>(e)];
         if (rank <= 0) continue;
-        r.partition += (r.partition.empty() ? "" : " ") + g.name(e) + "(rank:" + rank_text(rank) + ")";
+        r.partition.push_back({e, rank});
         if (g.records[static_cast<std::size_t>(e)].size >= c.minimum_group_size) {
             sum += rank;
             ++count;
@@ -118,7 +113,7 @@ std::vector<column_row> column_rows(const run_configuration& c, const run_findin
         r.sdp = analysed[r.column] & 2;
         r.conserved = conserved[r.column];
         r.basic_ranks.assign(groups.size(), 0);
-        r.residues.assign(groups.size(), "-");
+        r.residues.assign(groups.size(), {});
         r.consensus.assign(groups.size(), '-');
         fill_ranks(c, f, r);
         fill_residues(f, groups, r);
@@ -127,57 +122,52 @@ std::vector<column_row> column_rows(const run_configuration& c, const run_findin
     return columns;
 }
 
-std::string supervised_group(const group_set& g, int i) {
-    std::string text;
-    for (int b = 0; b < g.basic; ++b) {
-        const double v = g.membership.element(i, b);
-        if (v <= 0) continue;
-        text += (text.empty() ? "" : ",") + g.name(b);
-        if (v < 1) text += "(" + rank_text(v) + ")";
-    }
-    return text.empty() ? "-" : text;
+// The basic group of largest membership, the first on ties; -1 for none.
+int largest_membership(const std::vector<double>& membership) {
+    int best = -1;
+    for (std::size_t b = 0; b < membership.size(); ++b)
+        if (membership[b] > 0 && (best < 0 || membership[b] > membership[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(b);
+    return best;
 }
 
-std::vector<sequence_row> sequence_rows(const run_configuration& c, const run_findings& f) {
+std::vector<sequence_row> sequence_rows(const run_findings& f) {
     std::vector<sequence_row> rows(f.input_names.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rows[i].name = f.input_names[i];
         rows[i].letters = f.alignment.letters[i];
         rows[i].outlier = true;
-        rows[i].group = "outlier";
     }
     const NEWMAT::Matrix& X = f.analysis.X;
     const int m = f.analysis.m;
-    const bool grouped = f.groups.basic > 0;
+    const group_set& g = f.groups;
     for (std::size_t j = 0; j < f.kept.size(); ++j) {
         sequence_row& r = rows[static_cast<std::size_t>(f.kept[j])];
         r.outlier = false;
-        if (!grouped)
-            r.group = "-";
-        else if (c.classification == classification_mode::supervised)
-            r.group = supervised_group(f.groups, static_cast<int>(j));
-        else
-            r.group = f.groups.name(f.chosen.assignment[j]);
+        if (static_cast<int>(j) < g.membership.Nrows())
+            for (int b = 0; b < g.basic; ++b) r.membership.push_back(g.membership.element(static_cast<int>(j), b));
+        r.group = largest_membership(r.membership);
         for (int a = 0; a < 3 && a < m && static_cast<int>(j) < X.Nrows(); ++a)
             r.coordinates.push_back(X.element(static_cast<int>(j), m - 1 - a));
     }
     return rows;
 }
 
-// Each kept sequence in its basic group of largest membership (the first on
-// ties), outliers in none.
-std::vector<int> basic_group_of_rows(const run_findings& f) {
-    std::vector<int> group_of(f.input_names.size(), -1);
-    const group_set& g = f.groups;
-    for (std::size_t j = 0; j < f.kept.size() && static_cast<int>(j) < g.membership.Nrows(); ++j) {
-        int best = -1;
-        for (int b = 0; b < g.basic; ++b) {
-            const double v = g.membership.element(static_cast<int>(j), b);
-            if (v > 0 && (best < 0 || v > g.membership.element(static_cast<int>(j), best))) best = b;
-        }
-        group_of[static_cast<std::size_t>(f.kept[j])] = best;
-    }
+std::vector<int> group_of_rows(const std::vector<sequence_row>& rows) {
+    std::vector<int> group_of;
+    for (const sequence_row& r : rows) group_of.push_back(r.group);
     return group_of;
+}
+
+run_counts count_run(const run_findings& f) {
+    run_counts n;
+    n.sequences = f.input_names.size();
+    n.outliers = f.outlier_names.size();
+    n.columns = f.initial_positions;
+    n.kept_columns = f.table.L;
+    n.axes = f.analysis.m;
+    n.selected_axes = f.axes;
+    return n;
 }
 
 }  // namespace
@@ -189,30 +179,31 @@ int find_reference(const run_configuration& c, const loaded_alignment& input) {
     return -1;
 }
 
-run_summary summarise(const run_configuration& c, const run_findings& f, const std::string& outcome) {
+run_summary summarise(const run_configuration& c, const run_findings& f) {
     run_summary s;
     s.reference_index = f.reference;
     s.reference_name = f.input_names[static_cast<std::size_t>(f.reference)];
+    s.outcome = f.outcome;
+    s.counts = count_run(f);
+    s.outlier_names = f.outlier_names;
+    s.seeded = f.seeded;
+    s.seed = f.seed;
     s.groups = basic_groups(f);
+    for (int g = 0; g < f.groups.size(); ++g) s.record_names.push_back(f.groups.name(g));
     s.columns = column_rows(c, f, s.groups);
-    s.sequences = sequence_rows(c, f);
+    s.sequences = sequence_rows(f);
     for (const global_position_structure& p : f.predicted) s.sdp_columns.push_back(p.position);
-    s.outcome = outcome;
     // Shuffles from the seed of the run, so that the scores repeat with it.
-    s.specificity_used.seed = c.seed_given ? c.seed : f.seeded ? f.seed : 1;
+    s.specificity_used.seed = s.seeded ? s.seed : c.seed_given ? c.seed : 1;
     if (f.groups.basic >= 2)
-        s.specificity = score_specificity(f.alignment.letters, basic_group_of_rows(f), f.groups.basic, s.specificity_used);
+        s.specificity = score_specificity(f.alignment.letters, group_of_rows(s.sequences), f.groups.basic,
+                                          s.specificity_used);
     const int m = f.analysis.m;
     s.axes_available = std::min(m, 3);
     double total = 0;
     for (int a = 0; a < m; ++a) total += f.analysis.adjusted.element(a);
     for (int a = 0; a < s.axes_available; ++a) s.axis_percent[a] = 100 * f.analysis.adjusted.element(m - 1 - a) / total;
     return s;
-}
-
-std::string reference_label(const column_row& r) {
-    if (!r.reference_has_residue) return "-";
-    return std::string(1, r.reference_residue) + std::to_string(r.reference_number);
 }
 
 }  // namespace grovet

@@ -1,6 +1,7 @@
 // What a run found, per input column, per input sequence and per group, in
-// the reference sequence's numbering: what the tables, viewer files and the
-// page are written from.
+// the reference sequence's numbering: the one source that the tables,
+// viewer files and the page are written from. Values stay typed here; only
+// the writers turn them into text.
 #pragma once
 
 #include <string>
@@ -11,6 +12,18 @@
 #include "separation.h"
 
 namespace grovet {
+
+struct residue_count {
+    char letter = '-';  // an upper-case residue, or '-' for a gap or any other character
+    int count = 0;
+};
+
+// A group record (basic group or combination) that selected a column, and
+// the rank it gave it.
+struct partition_entry {
+    int record = 0;  // index into run_summary::record_names
+    double rank = 0;
+};
 
 struct column_row {
     int column = 0;             // input column, 1-based
@@ -23,18 +36,19 @@ struct column_row {
     double average_rank = 0;    // over the eligible groups that selected it
     int groups_in_partition = 0;
     bool complete_partition = false;  // every large basic group covered exactly once
-    std::string partition;      // "Cluster_1(rank:3) Cluster_2_3(rank:1)"
+    std::vector<partition_entry> partition;  // in record order
     std::vector<int> basic_ranks;     // per basic group, 0: not selected
     bool sdp = false;
     bool conserved = false;
-    std::vector<std::string> residues;  // per basic group: "D:41,N:2,-:1"
-    std::vector<char> consensus;        // per basic group: the commonest letter
+    std::vector<std::vector<residue_count>> residues;  // per basic group: commonest first, then by letter
+    std::vector<char> consensus;      // per basic group: the commonest residue letter
 };
 
 struct sequence_row {
     std::string name;
     bool outlier = false;
-    std::string group;                // "-" when the run found no groups
+    int group = -1;                   // basic group of largest membership (the first on ties); -1: none
+    std::vector<double> membership;   // per basic group; empty for an outlier or a run without groups
     std::string letters;              // aligned, as read: upper case, gaps as written
     std::vector<double> coordinates;  // axes 1..3 that exist
 };
@@ -45,14 +59,29 @@ struct group_row {
     std::vector<int> members;  // input sequence indices with a membership above 0
 };
 
+// The counts of the run as a whole.
+struct run_counts {
+    std::size_t sequences = 0;  // as read
+    std::size_t outliers = 0;
+    int columns = 0;            // as read
+    int kept_columns = 0;       // after the gappy ones were removed
+    int axes = 0;               // retained by the analysis
+    int selected_axes = 0;      // chosen by the axis test; 0 when none was run
+};
+
 struct run_summary {
     std::string reference_name;
     int reference_index = 0;
+    run_outcome outcome = run_outcome::sdps_predicted;
+    run_counts counts;
+    std::vector<std::string> outlier_names;  // as the cleaning removed them
+    bool seeded = false;                     // the search's generator was seeded ...
+    unsigned seed = 0;                       // ... with this number
     std::vector<column_row> columns;
     std::vector<sequence_row> sequences;
-    std::vector<group_row> groups;  // basic groups
-    std::vector<int> sdp_columns;   // in the report's order
-    std::string outcome;            // "SDPs predicted", "no stable groups", ...
+    std::vector<group_row> groups;           // basic groups
+    std::vector<std::string> record_names;   // every group record: basic groups, then combinations
+    std::vector<int> sdp_columns;            // in the report's order
     std::vector<specificity_scores> specificity;  // per input column, for the basic groups
     specificity_settings specificity_used;
     double axis_percent[3] = {0, 0, 0};  // share of inertia of axes 1..3 (adjusted)
@@ -63,10 +92,7 @@ struct run_summary {
 // when no name is given), or -1 when the name is not there.
 int find_reference(const run_configuration& c, const loaded_alignment& input);
 
-// Everything the outputs show. `input` is the alignment as read.
-run_summary summarise(const run_configuration& c, const run_findings& f, const std::string& outcome);
-
-// The residue at a column of the reference, with its number: "D189", or "-".
-std::string reference_label(const column_row& r);
+// Everything the outputs show.
+run_summary summarise(const run_configuration& c, const run_findings& f);
 
 }  // namespace grovet

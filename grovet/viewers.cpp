@@ -3,10 +3,11 @@
 #include "viewers.h"
 
 #include <climits>
-#include <cstdio>
 #include <limits>
 #include <map>
 #include <sstream>
+
+#include "output_text.h"
 
 namespace grovet {
 
@@ -40,26 +41,21 @@ const char* const kGroupColours[] = {"8dd3c7", "bebada", "80b1d3", "b3de69", "ff
                                      "fdb462", "d9d9d9", "bc80bd", "ccebc5", "ffed6f"};
 
 // "1", "2.5", "1.33": enough to tell ranks apart in a label.
-std::string rank_text(double rank) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", rank);
-    std::string t = text;
-    t.erase(t.find_last_not_of('0') + 1);
-    if (!t.empty() && t.back() == '.') t.pop_back();
-    return t;
-}
+std::string rank_text(double rank) { return seqio::short_number(rank); }
 
 // "up to 2", ..., "above 8".
 std::string step_text(int k) {
     return k + 1 < kSteps ? "up to " + rank_text(kRankSteps[k].up_to) : "above " + rank_text(kRankSteps[k - 1].up_to);
 }
 
-// Text for a comment line: a line break inside it would end the comment and
-// make the rest a command.
-std::string one_line(std::string text) {
-    for (char& ch : text)
-        if (static_cast<unsigned char>(ch) < ' ') ch = ' ';
-    return text;
+using seqio::one_line;
+
+// The lines under a file's title: program, command and date, as the tables
+// carry them.
+std::string file_fields(const run_configuration& c) {
+    std::vector<seqio::header_field> fields = seqio::program_fields("grovet", c.command_line);
+    fields.push_back(seqio::date_field());
+    return seqio::header_block(fields);
 }
 
 std::string joined(const std::vector<std::string>& words, const char* separator) {
@@ -109,11 +105,11 @@ const char* const kChimeraxUse = "To use: open a structure in ChimeraX, then thi
 std::string script_header(const run_configuration& c, const run_summary& s, const sdp_residues& sdps,
                           const char* use) {
     std::ostringstream t;
-    t << "# " << program_version() << ": the SDP residues of " << one_line(s.reference_name) << " on chain "
-      << c.chain << ", coloured by average rank\n";
-    t << "# command: " << one_line(c.command_line) << "\n";
+    t << "# grovet: the SDP residues of " << one_line(s.reference_name) << " on chain " << c.chain
+      << ", coloured by average rank\n";
+    t << file_fields(c);
     t << "# " << use << "\n";
-    if (s.sdp_columns.empty()) t << "# Nothing to select: the run found no SDP (" << s.outcome << ").\n";
+    if (s.sdp_columns.empty()) t << "# Nothing to select: the run found no SDP (" << outcome_words(s.outcome) << ").\n";
     if (!sdps.gapped.empty())
         t << "# Left out, the reference has a gap there: SDP column" << (sdps.gapped.size() > 1 ? "s " : " ")
           << joined(sdps.gapped, ", ") << ".\n";
@@ -235,8 +231,10 @@ std::vector<std::string> feature_sequence_fields(const std::vector<jalview_seque
 // go on letters only.
 bool jalview_gap(char ch) { return ch == '-' || ch == '.'; }
 
-std::string features_file(const run_summary& s) {
+std::string features_file(const run_configuration& c, const run_summary& s) {
     std::ostringstream t;
+    t << "# grovet: the SDPs on the sequences, graduated by average rank\n";
+    t << file_fields(c);
     // Graduated by score, the average rank: the darkest at 1, the palest from 8 on.
     t << "SDP\t" << kRankSteps[0].hex << "|" << kRankSteps[kSteps - 1].hex << "|absolute|1|"
       << rank_text(kRankSteps[kSteps - 2].up_to) << "\n";
@@ -262,9 +260,7 @@ std::string features_file(const run_summary& s) {
 // and colour. Commas, bars and brackets are the format's own.
 std::string bar_value(const column_row& r) {
     if (!r.ranked) return "";
-    char height[32];
-    std::snprintf(height, sizeof height, "%.4g", 1 / r.average_rank);
-    return std::string(height) + (r.sdp ? ",*," : ",,") + column_with_reference(r) + ": average rank " +
+    return seqio::general_number(1 / r.average_rank, 4) + (r.sdp ? ",*," : ",,") + column_with_reference(r) + ": average rank " +
            rank_text(r.average_rank) + (r.sdp ? "; SDP" : "") + "[" +
            (r.sdp ? kRankSteps[step_of(r.average_rank)].hex : "a0a0a0") + "]";
 }
@@ -284,13 +280,12 @@ std::string index_ranges(const std::vector<int>& members) {
 
 std::string annotations_file(const run_configuration& c, const run_summary& s) {
     std::ostringstream t;
-    t << "# " << program_version() << ": average rank per column and the groups of the sequences\n";
-    t << "# command: " << one_line(c.command_line) << "\n";
+    t << "# grovet: average rank per column and the groups of the sequences\n";
+    t << file_fields(c);
     t << "JALVIEW_ANNOTATION\n";
     std::vector<std::string> values;
     for (const column_row& r : s.columns) values.push_back(bar_value(r));
-    t << "BAR_GRAPH\t1/average rank\t" << program_version()
-      << ": 1 / average rank of the column, taller is stronger; * marks the SDPs\t" << joined(values, "|") << "\n";
+    t << "BAR_GRAPH\t1/average rank\tgrovet: 1 / average rank of the column, taller is stronger; * marks the SDPs\t" << joined(values, "|") << "\n";
     const std::string end = std::to_string(s.columns.size());
     for (std::size_t g = 0; g < s.groups.size(); ++g) {
         const group_row& group = s.groups[g];
@@ -304,23 +299,22 @@ std::string annotations_file(const run_configuration& c, const run_summary& s) {
 
 }  // namespace
 
-std::vector<output_file> jalview_files(const run_configuration& c, const run_summary& s) {
-    return {{c.jalview_prefix + ".features", features_file(s)},
-            {c.jalview_prefix + ".annotations", annotations_file(c, s)}};
+std::vector<std::string> jalview_files(const run_configuration& c, const run_summary& s) {
+    return {features_file(c, s), annotations_file(c, s)};
 }
 
-output_file pymol_script(const run_configuration& c, const run_summary& s) {
+std::vector<std::string> pymol_script(const run_configuration& c, const run_summary& s) {
     const sdp_residues sdps = reference_sdps(s);
     std::string text = script_header(c, s, sdps, kPymolUse);
     if (!sdps.placed.empty()) text += pymol_commands(c, sdps);
-    return {c.pymol_file, text};
+    return {text};
 }
 
-output_file chimerax_script(const run_configuration& c, const run_summary& s) {
+std::vector<std::string> chimerax_script(const run_configuration& c, const run_summary& s) {
     const sdp_residues sdps = reference_sdps(s);
     std::string text = script_header(c, s, sdps, kChimeraxUse);
     if (!sdps.placed.empty()) text += chimerax_commands(c, sdps);
-    return {c.chimerax_file, text};
+    return {text};
 }
 
 }  // namespace grovet

@@ -2,17 +2,19 @@
 // annotations, a PyMOL script and a ChimeraX command file.
 #pragma once
 
+#include <string>
 #include <vector>
 
-#include "outputs.h"
+#include "run_configuration.h"
+#include "summary.h"
 
 namespace grovet {
 
-// PREFIX.features and PREFIX.annotations.
-std::vector<output_file> jalview_files(const run_configuration& c, const run_summary& s);
+// The texts of PREFIX.features and PREFIX.annotations.
+std::vector<std::string> jalview_files(const run_configuration& c, const run_summary& s);
 
-output_file pymol_script(const run_configuration& c, const run_summary& s);
+std::vector<std::string> pymol_script(const run_configuration& c, const run_summary& s);
 
-output_file chimerax_script(const run_configuration& c, const run_summary& s);
+std::vector<std::string> chimerax_script(const run_configuration& c, const run_summary& s);
 
 }  // namespace grovet

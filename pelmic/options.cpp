@@ -9,6 +9,7 @@
 #include "seqio/abort.h"
 #include "seqio/numbers.h"
 #include "seqio/output_file.h"
+#include "seqio/result_text.h"
 #include "seqio/standard_options.h"
 
 namespace pelmic {

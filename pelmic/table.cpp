@@ -5,18 +5,11 @@
 
 #include "correlation.h"
 #include "entropy.h"
-#include "seqio/output_file.h"
-#include "seqio/standard_options.h"
+#include "seqio/result_text.h"
 
 namespace pelmic {
 
 namespace {
-
-std::string formatted(const char* format, double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, v);
-    return text;
-}
 
 // A significance text of the result line without its padding; NA for the
 // markers ("[]", and 2 for their P-values) and for a value that is not a
@@ -41,18 +34,17 @@ void add_status(std::string& status, const char* why) {
 }  // namespace
 
 std::string table_header(const TableSetup& t) {
-    std::string h = "# program: " + seqio::version_line("pelmic") + "\n";
-    h += "# command: " + t.command_line + "\n";
-    h += "# date: " + seqio::utc_now() + "\n";
-    h += "# matrix: " + seqio::one_line(t.matrix_path) + "\n";
-    h += "# alignment type: " + t.alignment_word + "\n";
-    h += std::string("# score: ") + (t.rank ? "Spearman's rank correlation" : "Pearson's linear correlation") + "\n";
-    if (!t.external_path.empty()) h += "# protein similarities: " + seqio::one_line(t.external_path) + "\n";
-    h += "# shuffles: " + std::to_string(t.shuffles) + "\n";
-    if (t.shuffles > 0) h += "# seed: " + std::to_string(t.seed) + "\n";
+    std::vector<seqio::header_field> fields = seqio::program_fields("pelmic", t.command_line);
+    fields.push_back(seqio::date_field());
+    fields.push_back({"matrix", t.matrix_path});
+    fields.push_back({"alignment type", t.alignment_word});
+    fields.push_back({"score", t.rank ? "Spearman's rank correlation" : "Pearson's linear correlation"});
+    if (!t.external_path.empty()) fields.push_back({"protein similarities", t.external_path});
+    fields.push_back({"shuffles", std::to_string(t.shuffles)});
+    if (t.shuffles > 0) fields.push_back({"seed", std::to_string(t.seed)});
     if (!t.hssp)
-        h += "# reference: " + seqio::one_line(t.reference_name) + ", residues numbered from " +
-             std::to_string(t.reference_start) + "\n";
+        fields.push_back({"reference", t.reference_name + ", residues numbered from " + std::to_string(t.reference_start)});
+    std::string h = seqio::header_block(fields);
     h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
     if (!t.hssp) h += "\treference_residue\treference_number";
     h += "\tscore";
@@ -76,7 +68,7 @@ std::string table_row(const TableSetup& t, const seqio::AlnAnnotations& a, const
     if (no_entropy) {
         row += "\tNA";
     } else {
-        row += '\t' + formatted("%.3f", v.entropy);
+        row += '\t' + seqio::fixed_number(v.entropy, 3);
     }
     if (t.hssp) {
         row += '\t' + std::string(1, a.sec_str[p]);
@@ -94,7 +86,7 @@ std::string table_row(const TableSetup& t, const seqio::AlnAnnotations& a, const
         row += "\tNA";
         add_status(status, v.score == kNoVariation ? "constant" : "too_few_pairs");
     } else {
-        row += '\t' + formatted("%.4f", v.score);
+        row += '\t' + seqio::fixed_number(v.score, 4);
     }
     if (no_entropy) add_status(status, t.entropy ? "gappy" : "entropy_skipped");
     if (t.shuffles > 0) {

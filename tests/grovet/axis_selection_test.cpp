@@ -12,7 +12,7 @@
 #include <newmat/newmat.h>
 
 #include "axis_selection.h"
-#include "seqio/output_file.h"
+#include "seqio/result_text.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Where results may be written: never over a folder, a device, a pipe or an
 // input of the run; through a symbolic link, keeping the link.
 #include "seqio/output_file.h"
+#include "seqio/result_text.h"
 
 #include <cstdio>
 #include <cstdlib>

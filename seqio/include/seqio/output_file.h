@@ -29,19 +29,4 @@ std::string folder_of(const std::string& path);
 // link is written through: the file it names is replaced, the link stays.
 bool write_file_atomically(const std::string& path, const std::string& text, std::string& reason);
 
-// A text as one shell word, inside single quotes.
-std::string shell_quote(const std::string& text);
-
-// The command line as a shell would take it back, for a result's header:
-// `program` for argv[0] (not the path it was started by), the words that
-// need it quoted, those with control characters (a newline would end the
-// header line) as $'...' with escapes.
-std::string command_text(const char* program, int argc, const char* const* argv);
-
-// `text` for one header line: control characters shown as "?".
-std::string one_line(const std::string& text);
-
-// The date and time now, UTC, as 2026-12-15T14:06:01Z.
-std::string utc_now();
-
 }  // namespace seqio

@@ -1,5 +1,7 @@
 # grovet: the SDP residues of kinase_like_1 on chain A, coloured by average rank
+# program: -
 # command: grovet -i examples/subfamilies.fasta -o out.txt -f examples/subfamilies.functions.tsv --jalview family --pymol family.pml --chimerax family.cxc
+# date: -
 # To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).
 # Colours by average rank, lower is stronger: up to 2 #a50f15, up to 4 #de2d26, up to 8 #fb6a4a, above 8 #fcae91.
 set_color grovet_rank_up_to_2, [165, 15, 21]

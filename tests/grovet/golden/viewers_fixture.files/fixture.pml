@@ -1,5 +1,7 @@
 # grovet: the SDP residues of hyd2 esterase on chain B, coloured by average rank
+# program: -
 # command: grovet -i data/viewers.fasta -o out.txt -f data/viewers.tsv -s 0 --ref 'hyd2 esterase' --ref-start 40 --chain B --jalview fixture --pymol fixture.pml --chimerax fixture.cxc
+# date: -
 # To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).
 # Left out, the reference has a gap there: SDP column 12.
 # Colours by average rank, lower is stronger: up to 2 #a50f15, up to 4 #de2d26, up to 8 #fb6a4a, above 8 #fcae91.

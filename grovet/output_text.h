@@ -1,0 +1,43 @@
+// The formats grovet's result files share: a result file's text, the
+// reference residue of a column, the words of an outcome, a sequence's
+// groups, the residues of a group at a column, the header of each file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "run_configuration.h"
+#include "summary.h"
+#include "seqio/result_text.h"
+
+namespace grovet {
+
+// A result file: its text under its name, written whole by the caller.
+struct output_file {
+    std::string path;
+    std::string text;
+};
+
+// "SDPs predicted", "no SDP predicted", "no stable groups", "not enough
+// group diversity": the "# outcome:" line of the tables, read by scripts.
+const char* outcome_words(run_outcome o);
+
+// The residue at a column of the reference, with its number: "D189", or "-".
+std::string reference_label(const column_row& r);
+
+// "Cluster_1(rank:3) Cluster_2_3(rank:1)", or "-" when no group selected it.
+std::string partition_text(const run_summary& s, const column_row& r);
+
+// "D:41,N:2,-:1", or "-" for an empty group.
+std::string residue_counts_text(const std::vector<residue_count>& counts);
+
+// A sequence's groups: "outlier"; "-" in a run without groups; the names of
+// the groups it belongs to, each fraction below 1 in brackets:
+// "kinase,hydrolase(0.4)".
+std::string membership_text(const run_summary& s, const sequence_row& r);
+
+// The fields that open grovet's tables and viewer files: program, command,
+// the search's seed when there was one, date.
+std::vector<seqio::header_field> grovet_fields(const run_configuration& c, const run_summary& s);
+
+}  // namespace grovet

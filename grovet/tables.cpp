@@ -1,0 +1,101 @@
+// The tables of a run, one row per input column, sequence and group.
+#include "tables.h"
+
+#include <sstream>
+
+#include "output_text.h"
+
+namespace grovet {
+
+namespace {
+
+using seqio::fixed_number;
+using seqio::general_number;
+
+const char* yes_no(bool v) { return v ? "yes" : "no"; }
+
+// The "#" lines that head every table: program, command line, seed, date,
+// reference and outcome.
+std::string table_header(const run_configuration& c, const run_summary& s) {
+    std::vector<seqio::header_field> fields = grovet_fields(c, s);
+    fields.push_back({"reference", s.reference_name + ", residues numbered from " + std::to_string(c.reference_start)});
+    fields.push_back({"outcome", outcome_words(s.outcome)});
+    if (!s.specificity.empty())
+        fields.push_back({"specificity scores", std::to_string(s.specificity_used.shuffles) +
+                                                    " shuffles of the group labels from seed " +
+                                                    std::to_string(s.specificity_used.seed)});
+    return seqio::header_block(fields);
+}
+
+// The scores of a column, each after a tab; NA where a score is undefined
+// (no two groups, a group too gappy for the similarity).
+std::string specificity_fields(const run_summary& s, std::size_t k) {
+    if (k >= s.specificity.size()) return "\tNA\tNA\tNA\tNA\tNA\tNA";
+    const specificity_scores& x = s.specificity[k];
+    return "\t" + fixed_number(x.mi, 4) + "\t" + (x.z_defined ? fixed_number(x.mi_z, 3) : "NA") + "\t" +
+           (x.similarity_defined ? fixed_number(x.within_between, 3) : "NA") + "\t" +
+           (x.specific_group >= 0 ? s.groups[static_cast<std::size_t>(x.specific_group)].name : "NA") + "\t" +
+           fixed_number(x.specific_kl, 4) + "\t" +
+           (x.specificity_rank > 0 ? std::to_string(x.specificity_rank) : "NA");
+}
+
+std::string columns_table(const run_configuration& c, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, s);
+    t << "column\treference_residue\treference_number\tgap_fraction\tstatus\taverage_rank\tsdp\t"
+         "groups_in_partition\tcomplete_partition\tpartition";
+    for (const group_row& g : s.groups) t << "\trank_" << g.name;
+    t << "\tconserved_" << c.conserved_identity;
+    for (const group_row& g : s.groups) t << "\tresidues_" << g.name;
+    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\n";
+    for (const column_row& r : s.columns) {
+        t << r.column << '\t' << r.reference_residue << '\t'
+          << (r.reference_has_residue ? std::to_string(r.reference_number) : "-") << '\t'
+          << fixed_number(r.gap_fraction, 3) << '\t' << (r.analysed ? "analysed" : "gappy") << '\t'
+          << (r.ranked ? general_number(r.average_rank) : "NA") << '\t' << yes_no(r.sdp) << '\t'
+          << r.groups_in_partition << '\t' << yes_no(r.complete_partition) << '\t' << partition_text(s, r);
+        for (int rank : r.basic_ranks) t << '\t' << (rank > 0 ? std::to_string(rank) : "NA");
+        t << '\t' << yes_no(r.conserved);
+        for (const std::vector<residue_count>& counts : r.residues) t << '\t' << residue_counts_text(counts);
+        t << specificity_fields(s, static_cast<std::size_t>(r.column - 1)) << "\n";
+    }
+    return t.str();
+}
+
+std::string sequences_table(const run_configuration& c, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, s);
+    t << "name\tgroup\taxis1\taxis2\taxis3\n";
+    for (const sequence_row& r : s.sequences) {
+        t << r.name << '\t' << membership_text(s, r);
+        for (int a = 0; a < 3; ++a)
+            t << '\t' << (a < static_cast<int>(r.coordinates.size()) ? general_number(r.coordinates[a], 8) : "NA");
+        t << "\n";
+    }
+    return t.str();
+}
+
+std::string groups_table(const run_configuration& c, const run_summary& s) {
+    std::ostringstream t;
+    t << table_header(c, s);
+    t << "group\tsize\tsdp_consensus\n";
+    for (std::size_t b = 0; b < s.groups.size(); ++b) {
+        std::string consensus;
+        for (int column : s.sdp_columns) {
+            const column_row& r = s.columns[static_cast<std::size_t>(column - 1)];
+            consensus += (consensus.empty() ? "" : ",") + std::to_string(column) + "(" + reference_label(r) + "):" +
+                         r.consensus[b];
+        }
+        t << s.groups[b].name << '\t' << general_number(s.groups[b].size) << '\t'
+          << (consensus.empty() ? "-" : consensus) << "\n";
+    }
+    return t.str();
+}
+
+}  // namespace
+
+std::vector<std::string> tsv_tables(const run_configuration& c, const run_summary& s) {
+    return {columns_table(c, s), sequences_table(c, s), groups_table(c, s)};
+}
+
+}  // namespace grovet
