@@ -4,8 +4,8 @@
 # output of the good families, the negative one, the broken ones failed in
 # summary.tsv with the message of grovet and of the conversion (passed on by
 # the later steps), settings and folders refused before any job, a
-# second run that does nothing, a deleted report that reruns its family
-# only, and a job killed by a signal that fails the run (status 1 with
+# second run that does nothing, a deleted report, table or page that
+# reruns its family's grovet step only, and a job killed by a signal that fails the run (status 1 with
 # --keep-going), leaves the other families done and reruns alone next time;
 # the engine itself killed, unlocked and restarted, finishes the missing
 # families only.
@@ -135,6 +135,16 @@ ran=$(jobs_run "$here/third.log" | sort | tr '\n' ';')
 [ "$ran" = "all -;grovet unsupervised;summary -;" ] || fail "after deleting a report, the jobs run were: $ran"
 check "the family's report not made again" grep -q '^PR: YES' "$out/results/unsupervised/unsupervised.report"
 [ "$(cat "$out/summary.tsv")" = "$expected_summary" ] || fail "summary.tsv changed by the rerun"
+
+# --- a deleted table or page reruns the grovet step of its family only ----
+rm "$out/results/supervised/supervised.groups.tsv" "$out/results/stockholm/stockholm.html"
+workflow "$out" "$families" "$here/fourth.log" || fail "fourth run: status not 0"
+ran=$(jobs_run "$here/fourth.log" | sort | tr '\n' ';')
+[ "$ran" = "all -;grovet stockholm;grovet supervised;summary -;" ] ||
+    fail "after deleting a table and a page, the jobs run were: $ran"
+check "the deleted table not made again" test -s "$out/results/supervised/supervised.groups.tsv"
+check "the deleted page not made again" test -s "$out/results/stockholm/stockholm.html"
+[ "$(cat "$out/summary.tsv")" = "$expected_summary" ] || fail "summary.tsv changed by the fourth run"
 
 # --- a job killed by a signal fails the run; the others go on --------------
 killing=$here/killing

@@ -2,7 +2,7 @@
 """Runs one program of a family's chain and records how it ended.
 
     run_step.py --step NAME --status FILE --log FILE [--after STATUS]...
-                [--stdout-to FILE] [--touch FILE]... [--remove FILE]... -- COMMAND...
+                [--stdout-to FILE] [--touch FILE]... -- COMMAND...
 
 The status file holds one line, "ok" or "failed<TAB>message", and is written
 last, whole, so that a job killed half-way leaves none. A failure the program
@@ -16,31 +16,17 @@ failed job, reruns it next time and keeps its log.
 records a failure the program is not run and the failure is passed on.
 --stdout-to writes standard output there (whole, on success); otherwise it
 goes to the log with standard error. --touch names outputs the engine
-expects that a failed program does not write; --remove names files of an
-earlier run that a new one must not leave behind.
+expects that a failed program does not write (the engine itself removes
+those of an earlier run before the step starts).
 """
 import argparse
 import os
 import subprocess
 import sys
 
+from common import OK, read_status, write_status, write_whole
+
 PROGRAM_FAILURE = 1
-
-
-def write_whole(path, text):
-    """Writes the file under a temporary name beside it, then renames it."""
-    temporary = f"{path}.tmp{os.getpid()}"
-    with open(temporary, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(temporary, path)
-
-
-def read_status(path):
-    """(status, message) of a status file."""
-    with open(path, encoding="utf-8", errors="replace") as f:
-        line = f.readline().rstrip("\n")
-    status, _, message = line.partition("\t")
-    return status, message
 
 
 def grovet_message(lines):
@@ -89,7 +75,7 @@ def read_text(path):
 def earlier_failure(status_files):
     for path in status_files:
         status, message = read_status(path)
-        if status != "ok":
+        if status != OK:
             return message
     return None
 
@@ -135,24 +121,20 @@ def main():
     parser.add_argument("--after", action="append", default=[])
     parser.add_argument("--stdout-to")
     parser.add_argument("--touch", action="append", default=[])
-    parser.add_argument("--remove", action="append", default=[])
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
 
-    for path in args.remove:
-        if os.path.exists(path):
-            os.remove(path)
     upstream = earlier_failure(args.after)
     if upstream is not None:
         write_whole(args.log, f"Not run: an earlier step failed: {upstream}\n")
         touch(args.touch + ([args.stdout_to] if args.stdout_to else []))
-        write_whole(args.status, f"failed\t{upstream}\n")
+        write_status(args.status, upstream)
         return 0
 
     status, output = run(args)
     if status == 0:
         touch(args.touch)
-        write_whole(args.status, "ok\n")
+        write_status(args.status)
         return 0
     if status != PROGRAM_FAILURE:
         how = f"was killed by signal {-status}" if status < 0 else f"ended with status {status}"
@@ -160,7 +142,7 @@ def main():
         return status if status > 0 else 128 - status
     message = failure_message(args.step, output, read_text(args.log), status).replace("\t", " ")
     touch(args.touch + ([args.stdout_to] if args.stdout_to else []))
-    write_whole(args.status, f"failed\t{args.step}: {message}\n")
+    write_status(args.status, f"{args.step}: {message}")
     return 0
 
 

@@ -4,8 +4,8 @@
     summarise.py --summary FILE --index FILE [--top N] RESULTS/NAME...
 
 Each RESULTS/NAME folder holds one family's outputs: NAME.report and, after
-a complete grovet run, NAME.columns.tsv, NAME.sequences.tsv,
-NAME.groups.tsv and NAME.html; steps/STEP.status ("ok" or
+grovet, NAME.columns.tsv, NAME.sequences.tsv, NAME.groups.tsv and
+NAME.html (empty when grovet failed); steps/STEP.status ("ok" or
 "failed<TAB>message") and steps/STEP.log for each step that ran. A row per
 family: its status is "failed" when a step failed (the message names the
 step), else "ok" when SDPs were predicted and "negative" for a complete run
@@ -20,23 +20,21 @@ import re
 import sys
 import urllib.parse
 
+from common import OK, SDPS_PREDICTED, grovet_files, read_status, write_whole
+
 STEPS = ["convert", "filter", "grovet", "pelmic"]
 COLUMNS = ["family", "sequences", "columns_kept", "groups", "sdps", "top_sdp_columns", "status", "message"]
 
 
-def write_whole(path, text):
-    temporary = f"{path}.tmp{os.getpid()}"
-    with open(temporary, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(temporary, path)
-
-
 def read_table(path):
-    """(comment lines, rows as dicts) of a grovet table, or None when absent."""
+    """(comment lines, rows as dicts) of a grovet table, or None when absent or
+    empty (the step failed and left an empty file in its place)."""
     try:
         with open(path, encoding="utf-8", errors="replace", newline="") as f:
             lines = f.read().split("\n")
     except FileNotFoundError:
+        return None
+    if lines == [""]:
         return None
     comments = [line for line in lines if line.startswith("#")]
     body = [line for line in lines if line and not line.startswith("#")]
@@ -48,9 +46,8 @@ def first_failure(folder):
         path = os.path.join(folder, "steps", f"{step}.status")
         if not os.path.exists(path):
             continue
-        with open(path, encoding="utf-8", errors="replace") as f:
-            status, _, message = f.readline().rstrip("\n").partition("\t")
-        if status != "ok":
+        status, message = read_status(path)
+        if status != OK:
             return step, message
     return None
 
@@ -87,9 +84,10 @@ def family_row(folder, top):
     row = dict.fromkeys(COLUMNS, "NA")
     row["family"] = name
     row["folder"] = folder
-    columns = read_table(prefix + ".columns.tsv")
-    sequences = read_table(prefix + ".sequences.tsv")
-    groups = read_table(prefix + ".groups.tsv")
+    files = grovet_files(prefix)
+    columns = read_table(files["columns"])
+    sequences = read_table(files["sequences"])
+    groups = read_table(files["groups"])
     if columns and sequences and groups:
         row["sequences"] = str(len(sequences[1]))
         row["columns_kept"] = str(sum(r["status"] == "analysed" for r in columns[1]))
@@ -98,7 +96,7 @@ def family_row(folder, top):
         row["sdps"] = str(len(sdps))
         row["top_sdp_columns"] = ",".join(sdp_label(r) for r in sdps[:top]) or "-"
         outcome = next((c.split(":", 1)[1].strip() for c in columns[0] if c.startswith("# outcome:")), "")
-        row["status"] = "ok" if outcome == "SDPs predicted" else "negative"
+        row["status"] = "ok" if outcome == SDPS_PREDICTED else "negative"
         row["message"] = outcome
     else:
         report = prefix + ".report"
@@ -144,9 +142,9 @@ def index_html(rows):
            f"{counts['failed']} failed. The same rows are in <a href=\"summary.tsv\">summary.tsv</a>.</p>",
            "<table>", "<tr>" + "".join(f"<th>{e(c)}</th>" for c in COLUMNS) + "</tr>"]
     for row in rows:
-        page = os.path.join(row["folder"], row["family"] + ".html")
+        page = grovet_files(os.path.join(row["folder"], row["family"]))["page"]
         name = e(row["family"])
-        if os.path.exists(page):
+        if os.path.exists(page) and os.path.getsize(page) > 0:
             name = f'<a href="{link(page)}">{name}</a>'
         message = e(row["message"])
         if row.get("log"):
