@@ -1,13 +1,11 @@
 // Result files: folder checks and whole-file writes.
 #include "seqio/output_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include <sys/stat.h>
