@@ -163,19 +163,31 @@ labelling weigh_labels(const scored_rows& r, std::vector<unsigned char> label) {
 double mutual_information(const scored_rows& r, const column_plan& p, const labelling& l,
                           std::vector<double>& cells) {
     const std::size_t present = static_cast<std::size_t>(p.present);
-    cells.assign(static_cast<std::size_t>(r.groups) * present, 0.0);
+    const std::size_t size = static_cast<std::size_t>(r.groups) * present;
+    // Two tables, for alternate rows: adds to one cell in a row do not wait
+    // on each other.
+    cells.assign(2 * size, 0.0);
+    double* first = cells.data();
+    double* second = first + size;
     const unsigned char* label = l.label.data();
-    for (std::size_t m = 0; m < p.rows.size(); ++m) {
-        const std::uint32_t j = p.rows[m];
-        cells[label[j] * present + p.place[m]] += r.weight[j];
+    const double* weight = r.weight.data();
+    const std::size_t count = p.rows.size();
+    std::size_t m = 0;
+    for (; m + 1 < count; m += 2) {
+        const std::uint32_t j = p.rows[m], k = p.rows[m + 1];
+        first[label[j] * present + p.place[m]] += weight[j];
+        second[label[k] * present + p.place[m + 1]] += weight[k];
     }
+    if (m < count) first[label[p.rows[m]] * present + p.place[m]] += weight[p.rows[m]];
     double joint = 0;
     for (int g = 0; g < r.groups; ++g) {
-        double* row = &cells[static_cast<std::size_t>(g) * present];
+        const double* row = &first[static_cast<std::size_t>(g) * present];
+        const double* row2 = &second[static_cast<std::size_t>(g) * present];
         double others = 0;
         for (std::size_t s = 0; s < present; ++s) {
-            others += row[s];
-            joint += x_ln_x(row[s]);
+            const double v = row[s] + row2[s];
+            others += v;
+            joint += x_ln_x(v);
         }
         const double rest = l.group_weight[static_cast<std::size_t>(g)] - others;
         // What rounding leaves of a group with none of the commonest symbol.
