@@ -257,7 +257,7 @@ void write_weights_line(std::ostringstream& h, const page_context& p) {
       << ". Effective sequences per group (the sum of their weights):";
     for (std::size_t b = 0; b < p.s.groups.size() && b < p.s.effective_sizes.size(); ++b)
         h << (b ? "," : "") << " " << escape(p.s.groups[b].name) << " " << number(p.s.effective_sizes[b]) << " of "
-          << number(p.s.groups[b].size);
+          << p.s.scored_sizes[b];
     h << ".</p>\n";
 }
 

@@ -190,8 +190,12 @@ void score_columns(const run_configuration& c, const run_findings& f, run_summar
     const std::vector<double> weights =
         sequence_weights(f.alignment.letters, group_of, analysed_columns(s.columns), s.weights_used);
     s.effective_sizes.assign(s.groups.size(), 0.0);
+    s.scored_sizes.assign(s.groups.size(), 0);
     for (std::size_t i = 0; i < group_of.size(); ++i)
-        if (group_of[i] >= 0) s.effective_sizes[static_cast<std::size_t>(group_of[i])] += weights[i];
+        if (group_of[i] >= 0) {
+            s.effective_sizes[static_cast<std::size_t>(group_of[i])] += weights[i];
+            ++s.scored_sizes[static_cast<std::size_t>(group_of[i])];
+        }
     // Shuffles from the seed of the run, so that the scores repeat with it.
     s.specificity_used.seed = s.seeded ? s.seed : c.seed_given ? c.seed : 1;
     s.specificity_used.shuffles = c.shuffles;

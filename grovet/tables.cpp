@@ -15,7 +15,7 @@ using seqio::general_number;
 const char* yes_no(bool v) { return v ? "yes" : "no"; }
 
 // The weights of the scores and each group's effective number of sequences
-// (the sum of its weights), beside its number of sequences.
+// (the sum of its weights), beside the number of sequences scored in it.
 void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& fields) {
     fields.push_back({"significance", "P = (shuffles reaching mi + 1) / (shuffles + 1); q by Benjamini-Hochberg over " +
                                           std::to_string(s.specificity.size()) + " columns"});
@@ -23,7 +23,7 @@ void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& f
     std::string sizes;
     for (std::size_t b = 0; b < s.groups.size() && b < s.effective_sizes.size(); ++b)
         sizes += (b ? ", " : "") + s.groups[b].name + " " + general_number(s.effective_sizes[b], 4) + " of " +
-                 general_number(s.groups[b].size);
+                 std::to_string(s.scored_sizes[b]);
     fields.push_back({"effective sequences", sizes});
 }
 
