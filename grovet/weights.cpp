@@ -83,7 +83,7 @@ void run_on_threads(int threads, Work work) {
 // are not neighbours.
 std::vector<int> neighbour_counts(const coded_rows& c, double percent, int threads) {
     const std::size_t n = c.rows.size();
-    threads = std::max(1, std::min<int>(threads, static_cast<int>(n / 64) + 1));
+    threads = std::max(1, std::min<int>(threads, static_cast<int>(n / 16) + 1));
     std::vector<std::vector<int>> counts(static_cast<std::size_t>(threads), std::vector<int>(n, 0));
     run_on_threads(threads, [&](int t) {
         std::vector<int>& mine = counts[static_cast<std::size_t>(t)];
