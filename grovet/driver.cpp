@@ -297,13 +297,6 @@ point_table selected_coordinates(const run_findings& f) {
     return points;
 }
 
-// The cores this process may run on.
-int available_cores() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return std::max(1, CPU_COUNT(&set));
-}
-
 stability_settings search_settings(const run_configuration& c, const run_findings& f) {
     stability_settings s;
     s.passes = f.passes;
@@ -544,6 +537,12 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
 
 // The command line as one line, words with blanks or quotes in single quotes.
 }  // namespace
+
+int available_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+}
 
 int run(int argc, const char* const* argv, const console& io, const build_settings& settings) {
     std::ostream& out = io.out;

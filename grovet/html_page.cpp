@@ -250,6 +250,49 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
          "pointer over a bar shows the counts.</p>\n";
 }
 
+// The sequence weights of the scores and each group's effective number of
+// sequences beside its size.
+void write_weights_line(std::ostringstream& h, const page_context& p) {
+    h << "<p class=\"small\">Sequence weights: " << escape(weights_text(p.s.weights_used))
+      << ". Effective sequences per group (the sum of their weights):";
+    for (std::size_t b = 0; b < p.s.groups.size() && b < p.s.effective_sizes.size(); ++b)
+        h << (b ? "," : "") << " " << escape(p.s.groups[b].name) << " " << number(p.s.effective_sizes[b]) << " of "
+          << p.s.scored_sizes[b];
+    h << ".</p>\n";
+}
+
+// The columns significant at q <= 0.05 in rank order, or a plain word that
+// there are none.
+void write_significant_columns(std::ostringstream& h, const page_context& p) {
+    if (p.s.specificity.empty()) return;
+    std::vector<std::size_t> significant;
+    for (std::size_t k = 0; k < p.s.specificity.size(); ++k)
+        if (p.s.specificity[k].z_defined && p.s.specificity[k].q_value <= 0.05) significant.push_back(k);
+    std::sort(significant.begin(), significant.end(), [&](std::size_t a, std::size_t b) {
+        return p.s.specificity[a].specificity_rank < p.s.specificity[b].specificity_rank;
+    });
+    h << "<h2>Columns significant at q &#8804; 0.05</h2>\n";
+    write_weights_line(h, p);
+    if (significant.empty()) {
+        h << "<p class=\"significant\">No column is significant at q &#8804; 0.05: against "
+          << p.s.specificity_used.shuffles << " shuffles of the group labels, no column's mutual information "
+          << "with the groups stands out once the " << p.s.specificity.size() << " columns tested are allowed "
+          << "for.</p>\n";
+        return;
+    }
+    h << "<p class=\"significant\">" << significant.size() << " of " << p.s.specificity.size()
+      << " columns, in rank order:";
+    for (std::size_t i = 0; i < significant.size(); ++i) {
+        const column_row& c = p.s.columns[significant[i]];
+        h << (i ? "," : "") << " <span" << (c.sdp ? " class=\"both\"" : "") << " title=\"q "
+          << number(p.s.specificity[significant[i]].q_value) << "\">" << c.column << " (" << reference_label(c)
+          << ")</span>";
+    }
+    h << "</p>\n<p class=\"small\">P-value: (shuffles whose mutual information reaches the column's + 1) / "
+      << "(shuffles + 1); q-value: Benjamini-Hochberg over the " << p.s.specificity.size()
+      << " columns scored; bold columns are SDPs too. A pointer over a column shows its q-value.</p>\n";
+}
+
 // The columns the established scores rank first, beside the SDPs.
 void write_specificity_table(std::ostringstream& h, const page_context& p) {
     if (p.s.specificity.empty()) return;
@@ -261,7 +304,7 @@ void write_specificity_table(std::ostringstream& h, const page_context& p) {
     });
     const std::size_t shown = std::min<std::size_t>(order.size(), std::max<std::size_t>(15, p.s.sdp_columns.size()));
     h << "<h2>Columns that separate the groups</h2>\n<table class=\"specific\"><tr><th>rank</th><th>column</th>"
-         "<th>reference</th><th>mutual information (bits)</th><th>Z against shuffles</th><th>within - between "
+         "<th>reference</th><th>mutual information (bits)</th><th>Z against shuffles</th><th>q-value</th><th>within - between "
          "(BLOSUM62)</th><th>most specific group</th><th>SDP</th></tr>\n";
     for (std::size_t r = 0; r < shown; ++r) {
         const std::size_t k = order[r];
@@ -269,13 +312,13 @@ void write_specificity_table(std::ostringstream& h, const page_context& p) {
         const column_row& c = p.s.columns[k];
         h << "<tr" << (c.sdp ? " class=\"both\"" : "") << "><td>" << x.specificity_rank << "</td><td>" << c.column
           << "</td><td>" << reference_label(c) << "</td><td>" << fixed(x.mi, 3) << "</td><td>" << fixed(x.mi_z, 1)
-          << "</td><td>" << (x.similarity_defined ? fixed(x.within_between, 2) : "gappy") << "</td><td>"
+          << "</td><td>" << number(x.q_value) << "</td><td>" << (x.similarity_defined ? fixed(x.within_between, 2) : "gappy") << "</td><td>"
           << escape(p.s.groups[static_cast<std::size_t>(x.specific_group)].name) << " (" << fixed(x.specific_kl, 2)
           << " bits)</td><td>" << (c.sdp ? "yes, both views" : "no") << "</td></tr>\n";
     }
-    h << "</table>\n<p class=\"small\">Ranked by the Z-score of the mutual information between residue and group "
-      << "against " << p.s.specificity_used.shuffles << " shuffles of the group labels (seed "
-      << p.s.specificity_used.seed << "), ties by the within-minus-between similarity; bold rows are SDPs too. "
+    h << "</table>\n<p class=\"small\">Ranked by the q-value, then the Z-score of the mutual information between "
+      << "residue and group against " << p.s.specificity_used.shuffles << " shuffles of the group labels (seed "
+      << p.s.specificity_used.seed << "), then the within-minus-between similarity; bold rows are SDPs too. "
       << "The definitions are in the README.</p>\n";
 }
 
@@ -369,6 +412,7 @@ std::vector<std::string> html_page(const run_configuration& c, const run_summary
     write_outcome(h, p);
     write_maps(h, p);
     write_sdp_table(h, p);
+    write_significant_columns(h, p);
     write_specificity_table(h, p);
     write_alignment(h, p);
     write_near_misses(h, p);

@@ -125,6 +125,21 @@ bool whole_number(const std::string& word, unsigned long long lowest, unsigned l
 }
 
 constexpr unsigned long long kMostThreads = 4096;
+constexpr unsigned long long kMostShuffles = 1000000;
+
+// A percentage above 0 and at most 100, in digits with an optional
+// fraction ("80", "62.5").
+bool percent_value(const std::string& word, double& value) {
+    const std::string::size_type point = word.find('.');
+    const std::string whole = word.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "" : word.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || whole.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (point != std::string::npos &&
+        (fraction.empty() || fraction.size() > 6 || fraction.find_first_not_of("0123456789") != std::string::npos))
+        return false;
+    value = std::strtod(word.c_str(), nullptr);
+    return value > 0 && value <= 100;
+}
 
 const long_option_row kLongOptions[] = {
     {"--threads", true, "a whole number of threads from 1 to 4096 (e.g. --threads 4)",
@@ -158,6 +173,27 @@ const long_option_row kLongOptions[] = {
          unsigned long long n;
          if (!whole_number(negative ? v.substr(1) : v, 0, negative ? 999999 : 999999999, n)) return false;
          c.reference_start = negative ? -static_cast<long>(n) : static_cast<long>(n);
+         return true;
+     }},
+    {"--weights", true, "none, identity or henikoff (e.g. --weights henikoff)",
+     [](run_configuration& c, const std::string& v) {
+         for (weighting kind : {weighting::none, weighting::identity, weighting::henikoff})
+             if (v == weighting_name(kind)) {
+                 c.weights = kind;
+                 return true;
+             }
+         return false;
+     }},
+    {"--weight-identity", true, "a percentage above 0 and at most 100 (e.g. --weight-identity 62)",
+     [](run_configuration& c, const std::string& v) {
+         c.weight_identity_given = true;
+         return percent_value(v, c.weight_identity);
+     }},
+    {"--shuffles", true, "a whole number of shuffles from 2 to 1000000 (e.g. --shuffles 10000)",
+     [](run_configuration& c, const std::string& v) {
+         unsigned long long n;
+         if (!whole_number(v, 2, kMostShuffles, n)) return false;
+         c.shuffles = static_cast<int>(n);
          return true;
      }},
     {"--chain", true, "one letter or digit naming the structure's chain (e.g. --chain A)",
@@ -358,6 +394,13 @@ parse_status parse_command_line(int argc, const char* const* argv, run_configura
     }
     if (!have_outfile) {
         report_missing(out, "outfile", "-o dir/outfile");
+        return parse_status::error;
+    }
+    // An identity for weights that do not use one is a mistake, not a choice.
+    if (config.weight_identity_given && config.weights != weighting::identity) {
+        line(out, std::string("Error: --weight-identity applies to --weights identity only, not to --weights ") +
+                      weighting_name(config.weights));
+        line(out, kNotExecuted);
         return parse_status::error;
     }
     return parse_status::ok;

@@ -45,6 +45,18 @@ std::string membership_text(const run_summary& s, const sequence_row& r) {
     return text.empty() ? "-" : text;
 }
 
+std::string weights_text(const weight_settings& w) {
+    switch (w.kind) {
+        case weighting::none: return "none (every sequence counts 1)";
+        case weighting::identity:
+            return "identity (1 / the sequences at or above " + seqio::general_number(w.identity_percent) +
+                   " % identity over the analysed columns)";
+        case weighting::henikoff:
+            return "henikoff (position-based over the analysed columns, scaled to sum to (sum w)^2 / sum w^2)";
+    }
+    return "";
+}
+
 std::vector<seqio::header_field> grovet_fields(const run_configuration& c, const run_summary& s) {
     std::vector<seqio::header_field> fields = seqio::program_fields("grovet", c.command_line);
     if (s.seeded) fields.push_back({"seed", std::to_string(s.seed)});

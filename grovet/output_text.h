@@ -36,6 +36,10 @@ std::string residue_counts_text(const std::vector<residue_count>& counts);
 // "kinase,hydrolase(0.4)".
 std::string membership_text(const run_summary& s, const sequence_row& r);
 
+// The sequence weights of the scores in words: "identity (1 / the
+// sequences at or above 80 % identity over the analysed columns)".
+std::string weights_text(const weight_settings& w);
+
 // The fields that open grovet's tables and viewer files: program, command,
 // the search's seed when there was one, date.
 std::vector<seqio::header_field> grovet_fields(const run_configuration& c, const run_summary& s);

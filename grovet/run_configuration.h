@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "weights.h"
+
 namespace grovet {
 
 // The four settings fixed when the program is built; main() supplies them.
@@ -41,6 +43,10 @@ struct run_configuration {
     std::string reference_name;         // --ref; empty: the first sequence
     long reference_start = 1;           // --ref-start: the number of its first residue
     std::string chain = "A";            // --chain, for the structure scripts
+    weighting weights = weighting::identity;  // --weights, for the specificity scores
+    double weight_identity = 80;        // --weight-identity, percent
+    bool weight_identity_given = false;
+    int shuffles = 1000;                // --shuffles, of the group labels
     std::string tsv_prefix;             // --tsv PREFIX: PREFIX.columns.tsv, .sequences.tsv, .groups.tsv
     std::string jalview_prefix;         // --jalview PREFIX: PREFIX.features, PREFIX.annotations
     std::string pymol_file;             // --pymol FILE

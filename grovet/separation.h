@@ -1,6 +1,7 @@
 // Scores of how well each alignment column separates the groups of a run,
-// from the field's established formulas: mutual information between
-// residue and group with a shuffle Z-score, a within-minus-between BLOSUM62
+// from the field's established formulas over weighted sequences: mutual
+// information between residue and group with a shuffle Z-score, P-value
+// and Benjamini-Hochberg q-value, a within-minus-between BLOSUM62
 // similarity, and each group's relative entropy against the rest.
 #pragma once
 
@@ -10,9 +11,11 @@
 namespace grovet {
 
 struct specificity_scores {
-    double mi = 0;              // bits, bias-corrected
+    double mi = 0;              // bits, bias-corrected, over weighted counts
     bool z_defined = false;
     double mi_z = 0;            // against shuffled group labels
+    double p_value = 1;         // (shuffles reaching mi + 1) / (shuffles + 1); meaningful when z_defined
+    double q_value = 1;         // Benjamini-Hochberg over the scored columns
     bool similarity_defined = false;  // false: a group has too many gaps here
     double within_between = 0;
     int specific_group = -1;    // the group whose residues differ most from the rest's
@@ -21,17 +24,21 @@ struct specificity_scores {
 };
 
 struct specificity_settings {
-    int shuffles = 100;
+    int shuffles = 1000;
     unsigned seed = 1;
     double group_gap_limit = 0.3;  // share of gaps in a group above which the similarity is not scored
     double pseudocount = 0.5;      // per symbol, for the relative entropy
+    int threads = 1;               // columns are shared out; the scores do not depend on it
 };
 
 // Scores every column of `letters` (rows of equal length, residues as
 // upper-case letters, anything else a gap) for the groups in `group_of`
-// (per row, 0..groups-1, or -1 for a row left out).
+// (per row, 0..groups-1, or -1 for a row left out), each row counting with
+// its weight in `weights`. The shuffles permute the labels among the rows
+// in groups; each row keeps its weight.
 std::vector<specificity_scores> score_specificity(const std::vector<std::string>& letters,
-                                                  const std::vector<int>& group_of, int groups,
+                                                  const std::vector<int>& group_of,
+                                                  const std::vector<double>& weights, int groups,
                                                   const specificity_settings& settings);
 
 }  // namespace grovet

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "driver.h"
 #include "seqio/residue.h"
 
 namespace grovet {
@@ -170,6 +171,38 @@ run_counts count_run(const run_findings& f) {
     return n;
 }
 
+// The analysed columns, 0-based: those the cleaning kept.
+std::vector<int> analysed_columns(const std::vector<column_row>& columns) {
+    std::vector<int> kept;
+    for (const column_row& r : columns)
+        if (r.analysed) kept.push_back(r.column - 1);
+    return kept;
+}
+
+// The specificity scores of every column for the basic groups, over
+// weighted sequences, and each group's effective number of sequences.
+void score_columns(const run_configuration& c, const run_findings& f, run_summary& s) {
+    const int threads = c.threads > 0 ? c.threads : available_cores();
+    s.weights_used.kind = c.weights;
+    s.weights_used.identity_percent = c.weight_identity;
+    s.weights_used.threads = threads;
+    const std::vector<int> group_of = group_of_rows(s.sequences);
+    const std::vector<double> weights =
+        sequence_weights(f.alignment.letters, group_of, analysed_columns(s.columns), s.weights_used);
+    s.effective_sizes.assign(s.groups.size(), 0.0);
+    s.scored_sizes.assign(s.groups.size(), 0);
+    for (std::size_t i = 0; i < group_of.size(); ++i)
+        if (group_of[i] >= 0) {
+            s.effective_sizes[static_cast<std::size_t>(group_of[i])] += weights[i];
+            ++s.scored_sizes[static_cast<std::size_t>(group_of[i])];
+        }
+    // Shuffles from the seed of the run, so that the scores repeat with it.
+    s.specificity_used.seed = s.seeded ? s.seed : c.seed_given ? c.seed : 1;
+    s.specificity_used.shuffles = c.shuffles;
+    s.specificity_used.threads = threads;
+    s.specificity = score_specificity(f.alignment.letters, group_of, weights, f.groups.basic, s.specificity_used);
+}
+
 }  // namespace
 
 int find_reference(const run_configuration& c, const loaded_alignment& input) {
@@ -193,11 +226,7 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     s.columns = column_rows(c, f, s.groups);
     s.sequences = sequence_rows(f);
     for (const global_position_structure& p : f.predicted) s.sdp_columns.push_back(p.position);
-    // Shuffles from the seed of the run, so that the scores repeat with it.
-    s.specificity_used.seed = s.seeded ? s.seed : c.seed_given ? c.seed : 1;
-    if (f.groups.basic >= 2)
-        s.specificity = score_specificity(f.alignment.letters, group_of_rows(s.sequences), f.groups.basic,
-                                          s.specificity_used);
+    if (f.groups.basic >= 2) score_columns(c, f, s);
     const int m = f.analysis.m;
     s.axes_available = std::min(m, 3);
     double total = 0;

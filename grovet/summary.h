@@ -84,6 +84,9 @@ struct run_summary {
     std::vector<int> sdp_columns;            // in the report's order
     std::vector<specificity_scores> specificity;  // per input column, for the basic groups
     specificity_settings specificity_used;
+    weight_settings weights_used;                 // the sequence weights of the scores
+    std::vector<double> effective_sizes;          // per basic group: the sum of its weights ...
+    std::vector<int> scored_sizes;                // ... over this many sequences (their largest membership)
     double axis_percent[3] = {0, 0, 0};  // share of inertia of axes 1..3 (adjusted)
     int axes_available = 0;
 };

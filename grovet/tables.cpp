@@ -14,29 +14,50 @@ using seqio::general_number;
 
 const char* yes_no(bool v) { return v ? "yes" : "no"; }
 
+// The weights of the scores and each group's effective number of sequences
+// (the sum of its weights), beside the number of sequences scored in it.
+void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& fields) {
+    fields.push_back({"significance", "P = (shuffles reaching mi + 1) / (shuffles + 1); q by Benjamini-Hochberg over " +
+                                          std::to_string(s.specificity.size()) + " columns"});
+    fields.push_back({"sequence weights", weights_text(s.weights_used)});
+    std::string sizes;
+    for (std::size_t b = 0; b < s.groups.size() && b < s.effective_sizes.size(); ++b)
+        sizes += (b ? ", " : "") + s.groups[b].name + " " + general_number(s.effective_sizes[b], 4) + " of " +
+                 std::to_string(s.scored_sizes[b]);
+    fields.push_back({"effective sequences", sizes});
+}
+
 // The "#" lines that head every table: program, command line, seed, date,
 // reference and outcome.
 std::string table_header(const run_configuration& c, const run_summary& s) {
     std::vector<seqio::header_field> fields = grovet_fields(c, s);
     fields.push_back({"reference", s.reference_name + ", residues numbered from " + std::to_string(c.reference_start)});
     fields.push_back({"outcome", outcome_words(s.outcome)});
-    if (!s.specificity.empty())
+    if (!s.specificity.empty()) {
         fields.push_back({"specificity scores", std::to_string(s.specificity_used.shuffles) +
                                                     " shuffles of the group labels from seed " +
                                                     std::to_string(s.specificity_used.seed)});
+        add_weight_fields(s, fields);
+    }
     return seqio::header_block(fields);
+}
+
+// A column's P-value and q-value, each after a tab.
+std::string significance_fields(const specificity_scores& x) {
+    if (!x.z_defined) return "\tNA\tNA";
+    return "\t" + general_number(x.p_value, 4) + "\t" + general_number(x.q_value, 4);
 }
 
 // The scores of a column, each after a tab; NA where a score is undefined
 // (no two groups, a group too gappy for the similarity).
 std::string specificity_fields(const run_summary& s, std::size_t k) {
-    if (k >= s.specificity.size()) return "\tNA\tNA\tNA\tNA\tNA\tNA";
+    if (k >= s.specificity.size()) return "\tNA\tNA\tNA\tNA\tNA\tNA\tNA\tNA";
     const specificity_scores& x = s.specificity[k];
     return "\t" + fixed_number(x.mi, 4) + "\t" + (x.z_defined ? fixed_number(x.mi_z, 3) : "NA") + "\t" +
            (x.similarity_defined ? fixed_number(x.within_between, 3) : "NA") + "\t" +
            (x.specific_group >= 0 ? s.groups[static_cast<std::size_t>(x.specific_group)].name : "NA") + "\t" +
            fixed_number(x.specific_kl, 4) + "\t" +
-           (x.specificity_rank > 0 ? std::to_string(x.specificity_rank) : "NA");
+           (x.specificity_rank > 0 ? std::to_string(x.specificity_rank) : "NA") + significance_fields(x);
 }
 
 std::string columns_table(const run_configuration& c, const run_summary& s) {
@@ -47,7 +68,7 @@ std::string columns_table(const run_configuration& c, const run_summary& s) {
     for (const group_row& g : s.groups) t << "\trank_" << g.name;
     t << "\tconserved_" << c.conserved_identity;
     for (const group_row& g : s.groups) t << "\tresidues_" << g.name;
-    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\n";
+    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\tp_value\tq_value\n";
     for (const column_row& r : s.columns) {
         t << r.column << '\t' << r.reference_residue << '\t'
           << (r.reference_has_residue ? std::to_string(r.reference_number) : "-") << '\t'

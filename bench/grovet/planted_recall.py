@@ -8,11 +8,15 @@
         added by the script) as a markdown table
     planted_recall.py columns PREFIX.columns.tsv COLUMN ...
         where the given columns, and every SDP, stand in each view
+    planted_recall.py oversample FASTA FUNCTIONS TIMES OUT_FASTA OUT_FUNCTIONS
+        the family with each member of its smallest subfamily copied
+        TIMES - 1 times, each copy with one or two random substitutions
 
 A planted column that grovet removes as gappy counts as not found in both
 views, though specificity_rank ranks gappy columns too: the views are
 compared on the columns grovet analyses, and that rank is shown apart.
 """
+import random
 import sys
 
 
@@ -85,10 +89,11 @@ def score(truth_path, columns_path, report_path):
 
 
 def table(results_path):
-    print("| sequences | branch | subfamilies | noise | outliers | m | top m of specificity_rank "
+    print("| sequences | branch | subfamilies | noise | smallest subfamily x | weights | outliers | m "
+          "| top m of specificity_rank "
           "| top 2m | planted among the SDPs (RE:) | SDPs called | planted removed as gappy "
           "(their specificity_rank) | wall s | CPU s |")
-    print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|---:|")
+    print("|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---|---:|---:|")
     for line in open(results_path):
         f = dict(w.split("=", 1) for w in line.split() if "=" in w)
         m = int(f["m"])
@@ -97,7 +102,8 @@ def table(results_path):
             return f"{f[k]}/{m} ({100 * int(f[k]) / m:.0f} %)"
 
         removed = f["removed"] if f["removed"] == "0" else f"{f['removed']} ({f['removed_ranks']})"
-        print(f"| {f['n']} | {f['branch']} | {f['subfamilies']} | {f['noise']} | {f['outliers']} | {m} "
+        print(f"| {f['n']} | {f['branch']} | {f['subfamilies']} | {f['noise']} | {f.get('oversampled', '1')} "
+              f"| {f.get('weights', 'none')} | {f['outliers']} | {m} "
               f"| {share('top_m')} | {share('top_2m')} | {share('sdp_found')} | {f['sdps']} "
               f"| {removed} | {f['wall']} | {float(f['user']) + float(f['sys']):.2f} |")
 
@@ -113,9 +119,9 @@ def where(columns_path, wanted):
                       if r["status"] == "analysed" and r["specificity_rank"] != "NA")
     among_analysed = {c: i + 1 for i, (_, c) in enumerate(analysed)}
     print("| column | reference residue | status | average_rank | place by average_rank "
-          f"| SDP | mi (bits) | mi_z | specificity_rank (of {len(columns)}) "
+          f"| SDP | mi (bits) | mi_z | q_value | specificity_rank (of {len(columns)}) "
           f"| among the {len(analysed)} analysed |")
-    print("|---:|---|---|---:|---|---|---:|---:|---:|---:|")
+    print("|---:|---|---|---:|---|---|---:|---:|---:|---:|---:|")
     for c in wanted + [c for c in sdps if c not in wanted]:
         r = columns[c]
         if c in places:
@@ -124,8 +130,39 @@ def where(columns_path, wanted):
         else:
             place = "unranked"
         print(f"| {c} | {r['reference_residue']} | {r['status']} | {r['average_rank']} | {place} "
-              f"| {r['sdp']} | {r['mi']} | {r['mi_z']} | {r['specificity_rank']} "
+              f"| {r['sdp']} | {r['mi']} | {r['mi_z']} | {r.get('q_value', 'NA')} | {r['specificity_rank']} "
               f"| {among_analysed.get(c, '-')} |")
+
+
+def oversample(fasta, functions, times, out_fasta, out_functions):
+    rng = random.Random(20261216)
+    names, seqs = [], []
+    for line in open(fasta):
+        line = line.rstrip("\n")
+        if line.startswith(">"):
+            names.append(line[1:])
+            seqs.append("")
+        else:
+            seqs[-1] += line
+    lines = [line.rstrip("\n").split("\t") for line in open(functions)]
+    header, rows = lines[0], {r[0]: r[1:] for r in lines[1:]}
+    sizes = [sum(1 for v in rows.values() if v[k] == "1") for k in range(len(header))]
+    smallest = sizes.index(min(sizes))
+    residues = "ARNDCQEGHILKMFPSTWYV"
+    with open(out_fasta, "w") as f, open(out_functions, "w") as g:
+        g.write("\t".join(header) + "\n")
+        for name, seq in zip(names, seqs):
+            f.write(f">{name}\n{seq}\n")
+            g.write("\t".join([name] + rows[name]) + "\n")
+            if rows[name][smallest] != "1":
+                continue
+            for copy in range(1, times):
+                letters = list(seq)
+                places = [p for p, c in enumerate(letters) if c in residues]
+                for p in rng.sample(places, rng.choice((1, 2))):
+                    letters[p] = rng.choice([a for a in residues if a != letters[p]])
+                f.write(f">{name}_copy{copy}\n{''.join(letters)}\n")
+                g.write("\t".join([f"{name}_copy{copy}"] + rows[name]) + "\n")
 
 
 def main():
@@ -136,6 +173,8 @@ def main():
         table(*args)
     elif mode == "columns":
         where(args[0], [int(c) for c in args[1:]])
+    elif mode == "oversample":
+        oversample(args[0], args[1], int(args[2]), args[3], args[4])
     else:
         sys.exit(__doc__)
 

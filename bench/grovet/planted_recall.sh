@@ -25,7 +25,12 @@
 # the trypsin / chymotrypsin / elastase set is run the same way and columns
 # TRYPSIN_COLUMNS (the S1 pocket) and every SDP are placed in each view.
 #
-# Settings: SIZES ("100 500 2000"), SUBFAMILIES ("3 6"; GROUPS would be
+# Each family is also run with the smallest subfamily over-sampled: every
+# member copied OVERSAMPLE - 1 times, each copy with one or two random
+# substitutions (OVERSAMPLE "1" skips it), and each run is made under every
+# weighting of WEIGHTS (grovet --weights).
+#
+# Settings: OVERSAMPLE ("1 10"), WEIGHTS ("identity henikoff none"), SIZES ("100 500 2000"), SUBFAMILIES ("3 6"; GROUPS would be
 # bash's own variable), NOISE ("0.1 0.2"), BRANCH ("0.1 0.35"), L (300), PLANTED (12), CONSERVED
 # (15), GAPPY (12), SEED (20261215), WORK (a new folder made by mktemp under
 # /tmp, kept), FAMILIES (../shared/data/families beside the project), TRYPSIN_COLUMNS
@@ -47,19 +52,24 @@ seed="${SEED:-20261215}"
 families="${FAMILIES:-$repo/../shared/data/families}"
 work="${WORK:-$(mktemp -d /tmp/planted_recall.XXXXXX)}"
 helper="$here/planted_recall.py"
+read -r -a oversamples <<<"${OVERSAMPLE:-1 10}"
+read -r -a weightings <<<"${WEIGHTS:-identity henikoff none}"
 
 [ -x "$grovet" ] || { echo "planted_recall: no grovet at $grovet (build it first)" >&2; exit 1; }
 mkdir -p "$work"
 results="$work/results.txt"
 : >"$results"
 
-# run NAME FASTA FUNCTIONS: grovet on one family; prints the time's fields.
+# run NAME FASTA FUNCTIONS [OPTION ...]: grovet on one family; prints the
+# time's fields.
 run() {
-    "/usr/bin/time" -f 'wall=%e user=%U sys=%S maxrss_kb=%M' -o "$work/$1.time" \
-        "$grovet" -i "$2" -f "$3" -o "$work/$1.report" --tsv "$work/$1" --seed 1 \
-        >"$work/$1.out" 2>"$work/$1.err" ||
-        { echo "planted_recall: grovet failed on $2 (see $work/$1.out and .err)" >&2; exit 1; }
-    echo "$(tail -1 "$work/$1.time") outliers=$(sed -n 's/.*Number of outliers: //p' "$work/$1.out")"
+    local name=$1 fasta=$2 functions=$3
+    shift 3
+    "/usr/bin/time" -f 'wall=%e user=%U sys=%S maxrss_kb=%M' -o "$work/$name.time" \
+        "$grovet" -i "$fasta" -f "$functions" -o "$work/$name.report" --tsv "$work/$name" --seed 1 "$@" \
+        >"$work/$name.out" 2>"$work/$name.err" ||
+        { echo "planted_recall: grovet failed on $fasta (see $work/$name.out and .err)" >&2; exit 1; }
+    echo "$(tail -1 "$work/$name.time") outliers=$(sed -n 's/.*Number of outliers: //p' "$work/$name.out")"
 }
 
 for n in "${sizes[@]}"; do
@@ -71,10 +81,22 @@ for n in "${sizes[@]}"; do
                     --branch "$branch" --planted "$planted" --noise "$noise" --conserved "$conserved" \
                     --gappy "$gappy" --gappy-planted 1 --functions "$work/$name.functions.tsv" \
                     --truth "$work/$name.truth" >"$work/$name.fasta"
-                timing=$(run "$name" "$work/$name.fasta" "$work/$name.functions.tsv")
-                scores=$(python3 "$helper" score "$work/$name.truth" "$work/$name.columns.tsv" \
-                    "$work/$name.report")
-                echo "n=$n branch=$branch subfamilies=$k noise=$noise $timing $scores" | tee -a "$results" >&2
+                for times in "${oversamples[@]}"; do
+                    family=$name
+                    if [ "$times" != 1 ]; then
+                        family=${name}_x$times
+                        python3 "$helper" oversample "$work/$name.fasta" "$work/$name.functions.tsv" "$times" \
+                            "$work/$family.fasta" "$work/$family.functions.tsv"
+                    fi
+                    for weights in "${weightings[@]}"; do
+                        timing=$(run "${family}_$weights" "$work/$family.fasta" "$work/$family.functions.tsv" \
+                            --weights "$weights")
+                        scores=$(python3 "$helper" score "$work/$name.truth" "$work/${family}_$weights.columns.tsv" \
+                            "$work/${family}_$weights.report")
+                        echo "n=$n branch=$branch subfamilies=$k noise=$noise oversampled=$times weights=$weights" \
+                            "$timing $scores" | tee -a "$results" >&2
+                    done
+                done
             done
         done
     done
@@ -90,9 +112,11 @@ if [ ! -r "$fasta" ]; then
     echo "No $fasta: the trypsin / chymotrypsin / elastase set is skipped."
     exit 0
 fi
-timing=$(run trypsin "$fasta" "${fasta%.fasta}.functions.tsv")
-echo
-echo "Trypsin / chymotrypsin / elastase ($timing):"
-echo
 read -r -a wanted <<<"${TRYPSIN_COLUMNS:-661 695 717}"
-python3 "$helper" columns "$work/trypsin.columns.tsv" "${wanted[@]}"
+for weights in "${weightings[@]}"; do
+    timing=$(run "trypsin_$weights" "$fasta" "${fasta%.fasta}.functions.tsv" --weights "$weights")
+    echo
+    echo "Trypsin / chymotrypsin / elastase, weights $weights ($timing):"
+    echo
+    python3 "$helper" columns "$work/trypsin_$weights.columns.tsv" "${wanted[@]}"
+done

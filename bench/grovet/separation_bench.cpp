@@ -1,20 +1,40 @@
-// Times the specificity scores of a family's columns for a set of groups.
+// Times the sequence weights and the specificity scores of a family's
+// columns for a set of groups.
 //
-//   separation_bench FAMILY.fasta GROUPS [SHUFFLES]
+//   separation_bench FAMILY.fasta GROUPS [SHUFFLES [WEIGHTS [THREADS]]]
 //
 // The sequences are dealt to GROUPS groups in turn (sequence i to group
-// i % GROUPS); the scores do not depend on which grouping is timed. Prints
-// the CPU seconds of the scoring alone.
+// i % GROUPS); the cost does not depend on which grouping is timed.
+// WEIGHTS is none, identity (80 %) or henikoff (default identity), over
+// every column; THREADS defaults to 1. Prints the CPU and wall seconds of
+// the weights and of the scoring.
+#include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "fasta_loader.h"
 #include "separation.h"
+#include "weights.h"
+
+namespace {
+
+struct stopwatch {
+    std::clock_t cpu = std::clock();
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    void print(const char* what) const {
+        const double c = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
+        const double w = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        std::printf(" %s_cpu_seconds=%.3f %s_wall_seconds=%.3f", what, c, what, w);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: separation_bench FAMILY.fasta GROUPS [SHUFFLES]\n");
+        std::fprintf(stderr, "usage: separation_bench FAMILY.fasta GROUPS [SHUFFLES [WEIGHTS [THREADS]]]\n");
         return 2;
     }
     grovet::loaded_alignment a;
@@ -29,12 +49,24 @@ int main(int argc, char** argv) {
     }
     grovet::specificity_settings settings;
     if (argc > 3) settings.shuffles = std::atoi(argv[3]);
+    grovet::weight_settings weighting;
+    if (argc > 4) {
+        for (grovet::weighting kind : {grovet::weighting::none, grovet::weighting::identity, grovet::weighting::henikoff})
+            if (std::strcmp(argv[4], grovet::weighting_name(kind)) == 0) weighting.kind = kind;
+    }
+    if (argc > 5) settings.threads = weighting.threads = std::max(1, std::atoi(argv[5]));
     std::vector<int> group_of(a.letters.size());
     for (std::size_t i = 0; i < group_of.size(); ++i) group_of[i] = static_cast<int>(i % groups);
-    const std::clock_t start = std::clock();
-    const auto scores = grovet::score_specificity(a.letters, group_of, groups, settings);
-    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-    std::printf("sequences=%zu columns=%zu groups=%d shuffles=%d cpu_seconds=%.3f\n", a.letters.size(),
-                scores.size(), groups, settings.shuffles, seconds);
-    return 0;
+    std::vector<int> columns(a.letters.empty() ? 0 : a.letters.front().size());
+    for (std::size_t k = 0; k < columns.size(); ++k) columns[k] = static_cast<int>(k);
+    std::printf("sequences=%zu columns=%zu groups=%d shuffles=%d weights=%s threads=%d", a.letters.size(),
+                columns.size(), groups, settings.shuffles, grovet::weighting_name(weighting.kind), settings.threads);
+    const stopwatch weights_clock;
+    const std::vector<double> weights = grovet::sequence_weights(a.letters, group_of, columns, weighting);
+    weights_clock.print("weights");
+    const stopwatch scores_clock;
+    const auto scores = grovet::score_specificity(a.letters, group_of, weights, groups, settings);
+    scores_clock.print("scores");
+    std::printf("\n");
+    return scores.size() == columns.size() ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 # Unsupervised runs repeat exactly: the same --seed gives byte-identical
 # standard output and report whatever --threads; a run without --seed shows
 # its clock seed, which repeats it; the search's progress reaches standard
-# error only, also under a terminal.
+# error only, also under a terminal; the specificity scores of the tables
+# are the same whatever --threads.
 #   repeatable_runs.sh GROVET FAMILY
 set -euo pipefail
 grovet=$1
@@ -49,4 +50,14 @@ if grep -q 'k-means: ' tty.out tty.report; then fail "progress outside standard 
 run lines --seed 31337 --progress
 same one_thread lines
 grep -Eq '^k-means: 2 groups \(2 to [0-9]+\) (stable|unstable) after' lines.err || fail "no progress line: $(cat lines.err)"
+# The weights and shuffles of the specificity scores are shared out over the
+# threads too: the columns table is the same for any number.
+for weights in identity henikoff; do
+    run "scores_1_$weights" --seed 31337 --threads 1 --weights "$weights" --tsv "scores_1_$weights"
+    run "scores_3_$weights" --seed 31337 --threads 3 --weights "$weights" --tsv "scores_3_$weights"
+    cmp -s <(grep -v '^# command:\|^# date:' "scores_1_$weights.columns.tsv") \
+        <(grep -v '^# command:\|^# date:' "scores_3_$weights.columns.tsv") ||
+        fail "the $weights-weighted columns tables of 1 and 3 threads differ"
+    grep -q "^# sequence weights: $weights" "scores_1_$weights.columns.tsv" || fail "no $weights weights in the table"
+done
 echo ok
