@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "seqio/abort.h"
+#include "seqio/aln_input.h"
 #include "seqio/line_reader.h"
 #include "seqio/memory.h"
 #include "seqio/numbers.h"
@@ -320,15 +321,14 @@ const char* aln_type_word(AlnType type) {
 AlnMeasure read_aln_measure(const char* path) {
     AlnMeasure m;
     m.path = path;
-    m.file = open_regular_file(path);
-    // The file is read twice, measured and then read: a pipe would give its
-    // lines to the measuring phase only and leave the reading phase nothing.
-    struct stat st;
-    if (m.file && (fstat(fileno(m.file), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(m.file);
-        m.file = nullptr;
-    }
-    if (!m.file) fail("** Error: Can't read alignment file: %s\n", path);
+    // The file is read twice, measured and then read: the entry point takes
+    // only a regular file (a pipe would give its lines to the measuring
+    // phase only), and hands a decoded copy for the forms read by decoding.
+    std::string problem;
+    AlnInput input = open_aln_input(path, &problem);
+    if (!input.file && problem.empty()) fail("** Error: Can't read alignment file: %s\n", path);
+    if (!input.file) fail("** Error: %s\n", problem.c_str());
+    m.file = input.file;
     do {
         if (leelinea_line(m.file) != 0) archivinc(m.file, -1);
     } while (l_length < 3);
@@ -336,6 +336,9 @@ AlnMeasure read_aln_measure(const char* path) {
         m.type = AlnType::hssp;
     else if (l_begins_with(">"))
         m.type = AlnType::pir;
+    // A classic form forced by --format is read as that form.
+    if (aln_form() == AlnForm::hssp) m.type = AlnType::hssp;
+    if (aln_form() == AlnForm::fasta || aln_form() == AlnForm::pir) m.type = AlnType::pir;
     std::rewind(m.file);
     if (m.type == AlnType::hssp) measure_hssp(m.file, m);
     if (m.type == AlnType::pir) measure_pir(m.file, m);
