@@ -37,6 +37,7 @@ enum class failure {
     alignment_not_opened,
     alignment_not_fasta,
     alignment_lengths,
+    alignment_not_decoded,
     too_few_sequences,
     too_few_positions,
     cannot_analyse,  // the message is the detail
@@ -76,6 +77,9 @@ const failure_text kFailureLines[] = {
     {failure::alignment_lengths,
      "\t\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\t\tExecution aborted\n",
      "\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\tExecution aborted\n"},
+    {failure::alignment_not_decoded,
+     "\t\tError loading file %S\n\t\t%D\n\t\tExecution aborted\n",
+     "\tError loading file %S\n\t\t%D\n\tExecution aborted\n"},
     {failure::too_few_sequences,
      "\t\tFewer than two sequences left after removing outliers: nothing to analyse\n\t\tExecution aborted\n",
      "\tFewer than two sequences left after removing outliers: nothing to analyse\n\tExecution aborted\n"},
@@ -200,8 +204,10 @@ int end_run(streams& s, const phase_outcome& o) {
 bool reference_checked(const run_configuration& c) { return !c.reference_name.empty() || outputs_requested(c); }
 
 phase_outcome load(const run_configuration& c, run_findings& f) {
-    switch (loading_fasta_file(c.infile, f.alignment)) {
+    std::string problem;
+    switch (loading_alignment_file(c.infile, f.alignment, problem)) {
         case loading_status::ok: break;
+        case loading_status::not_decoded: return failed(failure::alignment_not_decoded, c.infile, problem);
         case loading_status::not_opened: return failed(failure::alignment_not_opened, c.infile);
         case loading_status::not_fasta: return failed(failure::alignment_not_fasta, c.infile);
         case loading_status::different_lengths: return failed(failure::alignment_lengths, c.infile);

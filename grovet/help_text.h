@@ -38,6 +38,10 @@ inline constexpr const char* kLongOptionsHelp =
     "     --chain C                    Chain of the structure scripts\n"
     "                                     Default value is A\n"
     "\n"
+    "     --format FORM                Form of the alignment: fasta, pir, hssp, stockholm,\n"
+    "                                     a3m or clustal, gzip-compressed or not\n"
+    "                                     Default: recognised from the content\n"
+    "\n"
     "     --help                       Prints this text and exits\n"
     "     --version                    Prints the version of grovet and exits\n"
     "\n";

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "seqio/aln_input.h"
 #include "seqio/standard_options.h"
 
 namespace grovet {
@@ -188,6 +189,13 @@ const long_option_row kLongOptions[] = {
      [](run_configuration& c, const std::string& v) {
          c.html_file = v;
          return !v.empty();
+     }},
+    {"--format", true, "one of fasta, pir, hssp, stockholm, a3m or clustal (e.g. --format stockholm)",
+     [](run_configuration&, const std::string& v) {
+         seqio::AlnForm form;
+         if (!seqio::parse_aln_form(v.c_str(), &form)) return false;
+         seqio::set_aln_form(form);
+         return true;
      }},
 };
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "aln_forms.h"
 #include "seqio/abort.h"
@@ -49,19 +50,20 @@ void count_lengths(const std::string& line, RecordLengths& r) {
 }
 
 // A ">" file is A3M when the classic reader would refuse it (a record
-// longer than the first, or a comment line before the first record) and
-// without their insertions (lower case and '.') all records have one length.
+// longer than the first, or a comment line before the first record) and its
+// records hold insertions (lower case or '.'): the A3M reader then takes
+// the match columns, or names the record whose match columns disagree.
 // Any other ">" file is read as today.
 bool looks_like_a3m(TextLines& in, const std::string& first_line, bool commented) {
     std::string line = first_line;
     RecordLengths first, current;
+    bool inserts = false;
     long long records = 0;
-    bool longer = false, ragged_matches = false;
+    bool longer = false;
     auto close = [&] {
         if (records == 1) first = current;
         if (records > 1) {
             longer = longer || current.all > first.all;
-            ragged_matches = ragged_matches || current.match != first.match;
         }
     };
     do {
@@ -70,11 +72,14 @@ bool looks_like_a3m(TextLines& in, const std::string& first_line, bool commented
             ++records;
             current = RecordLengths();
         } else if (records > 0) {
+            const long long matches = current.match;
+            const long long all = current.all;
             count_lengths(line, current);
+            inserts = inserts || current.all - all > current.match - matches;
         }
     } while (in.next(line));
     close();
-    return records > 0 && (longer || commented) && !ragged_matches && !in.failed();
+    return records > 0 && (longer || commented) && inserts && !in.failed();
 }
 
 // The form of a file from its first line that is not blank; a ">" file is
@@ -138,6 +143,52 @@ AlnInput failed_input(std::FILE* file, std::FILE* copy) {
 
 }  // namespace
 
+namespace {
+
+// The entry point's work; an allocation that fails is caught by the caller.
+AlnInput prepare_input(const char* path, std::string* problem) {
+    // The file is read more than once: a pipe would give its lines to the
+    // first reading only, so only a regular file is taken.
+    std::FILE* file = open_regular_file(path);
+    struct stat st;
+    if (file && (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))) return failed_input(file, nullptr);
+    if (!file) return AlnInput();
+    AlnInput input;
+    input.form = g_form;
+    {
+        TextLines peek(path, file);
+        if (peek.failed()) {
+            *problem = peek.problem();
+            return failed_input(file, nullptr);
+        }
+        input.compressed = peek.compressed();
+        if (input.form == AlnForm::detect) input.form = detect_form(peek);
+        if (peek.failed()) {
+            *problem = peek.problem();
+            return failed_input(file, nullptr);
+        }
+    }
+    if (is_classic(input.form) && !input.compressed) {
+        std::rewind(file);
+        input.file = file;
+        return input;
+    }
+    std::FILE* copy = std::tmpfile();
+    if (!copy) {
+        *problem = std::string("Can't create a temporary file to decode ") + path + ": " + std::strerror(errno);
+        return failed_input(file, nullptr);
+    }
+    TextLines in(path, file);
+    if (!decode(in, input.form, copy, path, problem)) return failed_input(file, copy);
+    std::fclose(file);
+    std::rewind(copy);
+    input.file = copy;
+    input.converted = true;
+    return input;
+}
+
+}  // namespace
+
 const char* const kAlnFormWords = "fasta|pir|hssp|stockholm|a3m|clustal";
 
 bool parse_aln_form(const char* word, AlnForm* form) {
@@ -161,45 +212,12 @@ void fail_aln_form_option(const char* word) {
 
 AlnInput open_aln_input(const char* path, std::string* problem) {
     problem->clear();
-    // The file is read more than once: a pipe would give its lines to the
-    // first reading only, so only a regular file is taken.
-    std::FILE* file = open_regular_file(path);
-    struct stat st;
-    if (file && (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode))) return failed_input(file, nullptr);
-    if (!file) return AlnInput();
-    AlnInput input;
-    input.form = g_form;
-    {
-        TextLines peek(path, file);
-        if (peek.failed()) {
-            *problem = peek.problem();
-            return failed_input(file, nullptr);
-        }
-        input.compressed = peek.compressed();
-        if (input.form == AlnForm::detect)
-            input.form = detect_form(peek);
-        if (peek.failed()) {
-            *problem = peek.problem();
-            return failed_input(file, nullptr);
-        }
+    try {
+        return prepare_input(path, problem);
+    } catch (const std::bad_alloc&) {
+        *problem = std::string("Not enough memory to decode the alignment file ") + path + ".";
+        return AlnInput();
     }
-    if (is_classic(input.form) && !input.compressed) {
-        std::rewind(file);
-        input.file = file;
-        return input;
-    }
-    std::FILE* copy = std::tmpfile();
-    if (!copy) {
-        *problem = std::string("Can't create a temporary file to decode ") + path + ": " + std::strerror(errno);
-        return failed_input(file, nullptr);
-    }
-    TextLines in(path, file);
-    if (!decode(in, input.form, copy, path, problem)) return failed_input(file, copy);
-    std::fclose(file);
-    std::rewind(copy);
-    input.file = copy;
-    input.converted = true;
-    return input;
 }
 
 }  // namespace seqio

@@ -64,7 +64,7 @@ bool binary_line(TextLines& in, const char* kind, const std::string& line) {
     for (char c : line) {
         unsigned char u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\t') || u == 0x7f) {
-            in.fail_line(kind, "binary data (" + describe_char(c) + ")");
+            in.fail_line(kind, "binary data (" + describe_char(c) + ") where text was expected");
             return true;
         }
     }

@@ -58,9 +58,12 @@ bool TextLines::fill() {
     int code = Z_OK;
     const char* message = gzerror(gz_, &code);
     if (n < 0 || (code != Z_OK && code != Z_STREAM_END)) {
-        // A stream cut short reads as "unexpected end of file".
+        // A stream cut short reads as "unexpected end of file"; zlib puts
+        // its own name of the file ("<fd:4>") before the message.
+        std::string what = message && *message ? message : "damaged stream";
+        if (what.rfind("<fd:", 0) == 0 && what.find(": ") != std::string::npos) what.erase(0, what.find(": ") + 2);
         problem_ = "gzip file " + path_ + ", byte " + std::to_string(static_cast<long long>(gzoffset(gz_))) +
-                   " of the compressed stream: " + (message && *message ? message : "damaged stream") +
+                   " of the compressed stream: " + what +
                    " (the file is truncated or damaged).";
         return false;
     }
@@ -71,12 +74,14 @@ bool TextLines::fill() {
     begin_ = 0;
     end_ = static_cast<std::size_t>(n);
     inflated_ += end_;
-    // The inflated text is held, as records or the temporary copy the
-    // readers measure, so a stream that would not fit is refused early.
-    if (compressed_ && inflated_ > memory_available()) {
+    // The inflated text becomes records held in memory and then the rows
+    // the programs allocate: a stream beyond half the budget cannot be
+    // read, and is refused before it fills memory or the disk.
+    const std::size_t limit = memory_available() / 2;
+    if (compressed_ && inflated_ > limit) {
         problem_ = "gzip file " + path_ + ", byte " + std::to_string(static_cast<long long>(gzoffset(gz_))) +
-                   " of the compressed stream: it inflates beyond the memory budget (" +
-                   std::to_string(memory_available()) + " bytes).";
+                   " of the compressed stream: it inflates beyond the memory budget (more than " +
+                   std::to_string(limit) + " bytes).";
         return false;
     }
     return true;
@@ -145,7 +150,7 @@ std::string describe_char(char c) {
     if (u >= 0x21 && u < 0x7f) return std::string("'") + c + "'";
     char hex[16];
     std::snprintf(hex, sizeof hex, "byte 0x%02X", u);
-    return std::string(hex) + " (binary data)";
+    return hex;
 }
 
 }  // namespace seqio
