@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "seqio/duplicate_names.h"
 #include "seqio/memory.h"
 #include "seqio/output_file.h"
 #include "supervised.h"
@@ -514,9 +515,21 @@ void write_cleaning_hints(const run_configuration& c, const run_findings& f, std
             << 100 * c.gap_fraction << " % gaps); a higher -g keeps more" << std::endl;
 }
 
+// Sequences that share a name: the outputs name them alike, and -f gives
+// them one function line, the first that names them.
+void write_duplicate_names(const run_configuration& c, const run_findings& f, std::ostream& err) {
+    for (const seqio::DuplicateName& d : seqio::duplicate_names(f.input_names)) {
+        err << "Warning: the name " << d.name << " is carried by " << d.records << " sequences";
+        if (!c.function_coding_file.empty())
+            err << "; with -f they share one function line, the first that names " << d.name;
+        err << std::endl;
+    }
+}
+
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     phase_outcome o = load(c, f);
     if (!o.goes_on()) return end_run(s, o);
+    write_duplicate_names(c, f, io.err);
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
     o = clean(c, f);

@@ -11,6 +11,7 @@
 
 #include "seqio/abort.h"
 #include "seqio/aln_input.h"
+#include "seqio/duplicate_names.h"
 #include "seqio/line_reader.h"
 #include "seqio/memory.h"
 #include "seqio/numbers.h"
@@ -387,6 +388,17 @@ void AlnAnnotations::reset(int l) {
 void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
               std::vector<std::string>* names, LetterCodes letters) {
     LetterCode code = letter_code(letters);
+    // The names are read whether or not the caller keeps them, so that
+    // records that share one are reported.
+    std::vector<std::string> own_names;
+    if (!names) {
+        try {
+            own_names.resize(static_cast<std::size_t>(m.n) + 1);
+        } catch (const std::bad_alloc&) {
+            errormem(-1000);
+        }
+        names = &own_names;
+    }
     if (m.type == AlnType::hssp) {
         read_hssp(m, aln, annotations, names, code);
     } else {
@@ -400,6 +412,7 @@ void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
     }
     std::fclose(m.file);
     m.file = nullptr;
+    warn_duplicate_names(*names, 1);
 }
 
 std::vector<std::string> read_record_names(AlnMeasure& m) {

@@ -13,7 +13,7 @@ namespace seqio {
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 1u << 20;
+constexpr std::size_t kChunkBytes = 128u << 10;
 
 bool is_gzip_magic(int fd) {
     unsigned char magic[2] = {0, 0};
@@ -37,7 +37,7 @@ TextLines::TextLines(const std::string& path, std::FILE* file) : path_(path), bu
         problem_ = "Can't read alignment file: " + path;
         return;
     }
-    gzbuffer(gz_, 256u << 10);
+    gzbuffer(gz_, 128u << 10);
 }
 
 TextLines::~TextLines() {
