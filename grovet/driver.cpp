@@ -231,9 +231,25 @@ phase_outcome clean(const run_configuration& c, run_findings& f) {
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
-    if (reference_checked(c) && std::find(f.kept.begin(), f.kept.end(), f.reference) == f.kept.end())
+    const bool reference_kept = std::find(f.kept.begin(), f.kept.end(), f.reference) != f.kept.end();
+    if (reference_checked(c) && !reference_kept && !c.reference_name.empty())
         return failed(failure::reference_outlier, std::string(), f.input_names[static_cast<std::size_t>(f.reference)]);
+    // Without --ref the reference is the first sequence the cleaning keeps.
+    if (outputs_requested(c) && !reference_kept && !f.kept.empty()) {
+        f.removed_first_reference = f.reference;
+        f.reference = f.kept.front();
+    }
     return go_on();
+}
+
+// The reference that took the place of the first sequence, removed as an
+// outlier, in one line.
+void write_moved_reference(const run_findings& f, std::ostream& err) {
+    if (f.removed_first_reference < 0) return;
+    err << "Reference: " << f.input_names[static_cast<std::size_t>(f.reference)]
+        << ", the first sequence the cleaning kept (the first sequence, "
+        << f.input_names[static_cast<std::size_t>(f.removed_first_reference)] << ", was removed as an outlier)"
+        << std::endl;
 }
 
 // The analysis's storage, checked before it is taken: the system would
@@ -535,6 +551,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     o = clean(c, f);
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
+    write_moved_reference(f, io.err);
     if (!o.goes_on()) return end_run(s, o);
 
     o = code(c, f);
