@@ -8,6 +8,8 @@
 
 #include <zlib.h>
 
+#include "seqio/aln_input.h"
+
 namespace seqio {
 
 // The lines of a file, gzip or plain (zlib reads a plain file as it is),
@@ -28,6 +30,11 @@ public:
     // Copies the rest of the (inflated) text to `out` as it is.
     bool copy_rest(std::FILE* out);
     long long line_number() const { return line_number_; }
+    // Bytes of the lines read so far, and the size of the whole (inflated)
+    // text as the file states it (a gzip stream's size field, which wraps
+    // at 4 GiB; 0 when unknown): a reader's estimate of what is to come.
+    unsigned long long consumed() const { return consumed_; }
+    unsigned long long expected_size() const { return expected_size_; }
     bool failed() const { return !problem_.empty(); }
     const std::string& problem() const { return problem_; }
     // Sets the failure "<kind> file PATH, line N: WHAT." for the line read last.
@@ -45,15 +52,14 @@ private:
     bool at_end_ = false;
     unsigned long long inflated_ = 0;
     long long line_number_ = 0;
+    unsigned long long consumed_ = 0;
+    unsigned long long expected_size_ = 0;
     std::string problem_;
 };
 
 // Aligned records as every form hands them over: names (up to the first
 // blank), rows of upper-case residues and '-', all of one length.
-struct AlnRecords {
-    std::vector<std::string> names;
-    std::vector<std::string> rows;
-};
+using AlnRecords = DecodedRecords;
 
 // The rows of an interleaved alignment (Stockholm, Clustal): the first block
 // names the sequences, and every later block must list the same names in
@@ -68,6 +74,7 @@ public:
     bool empty() const { return out_.names.empty(); }
 
 private:
+    void reserve_rows();
     TextLines& in_;
     const char* kind_;
     AlnRecords& out_;

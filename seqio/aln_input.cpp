@@ -118,11 +118,15 @@ bool write_records(std::FILE* out, AlnRecords& records) {
     return std::fflush(out) == 0 && !std::ferror(out);
 }
 
-// Decodes the text of `in` in `form` into `copy`; false with `problem` set.
-bool decode(TextLines& in, AlnForm form, std::FILE* copy, const char* path, std::string* problem) {
+// Decodes the text of `in` in `form` into `copy`, or into `kept` when not
+// null and the form has records; false with `problem` set.
+bool decode(TextLines& in, AlnForm form, std::FILE* copy, AlnRecords* kept, const char* path,
+            std::string* problem) {
     bool ok;
     if (is_classic(form)) {
         ok = in.copy_rest(copy) && std::fflush(copy) == 0;
+    } else if (kept) {
+        ok = read_records(in, form, *kept);
     } else {
         AlnRecords records;
         ok = read_records(in, form, records);
@@ -146,7 +150,7 @@ AlnInput failed_input(std::FILE* file, std::FILE* copy) {
 namespace {
 
 // The entry point's work; an allocation that fails is caught by the caller.
-AlnInput prepare_input(const char* path, std::string* problem) {
+AlnInput prepare_input(const char* path, std::string* problem, bool keep_records) {
     // The file is read more than once: a pipe would give its lines to the
     // first reading only, so only a regular file is taken.
     std::FILE* file = open_regular_file(path);
@@ -173,13 +177,23 @@ AlnInput prepare_input(const char* path, std::string* problem) {
         input.file = file;
         return input;
     }
+    if (keep_records && !is_classic(input.form)) {
+        TextLines in(path, file);
+        auto records = std::make_shared<DecodedRecords>();
+        const bool ok = decode(in, input.form, nullptr, records.get(), path, problem);
+        std::fclose(file);
+        if (!ok) return AlnInput();
+        input.records = std::move(records);
+        input.converted = true;
+        return input;
+    }
     std::FILE* copy = std::tmpfile();
     if (!copy) {
         *problem = std::string("Can't create a temporary file to decode ") + path + ": " + std::strerror(errno);
         return failed_input(file, nullptr);
     }
     TextLines in(path, file);
-    if (!decode(in, input.form, copy, path, problem)) return failed_input(file, copy);
+    if (!decode(in, input.form, copy, nullptr, path, problem)) return failed_input(file, copy);
     std::fclose(file);
     std::rewind(copy);
     input.file = copy;
@@ -210,10 +224,10 @@ void fail_aln_form_option(const char* word) {
          word);
 }
 
-AlnInput open_aln_input(const char* path, std::string* problem) {
+AlnInput open_aln_input(const char* path, std::string* problem, bool keep_records) {
     problem->clear();
     try {
-        return prepare_input(path, problem);
+        return prepare_input(path, problem, keep_records);
     } catch (const std::bad_alloc&) {
         *problem = std::string("Not enough memory to decode the alignment file ") + path + ".";
         return AlnInput();

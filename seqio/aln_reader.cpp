@@ -309,6 +309,40 @@ void check_hssp_claims(const AlnMeasure& m) {
          m.path.c_str());
 }
 
+// Decoded records: N and L are known, and the rows are filled from them
+// as the ">" reader fills them from a file.
+AlnMeasure measure_records(AlnMeasure& m, std::shared_ptr<DecodedRecords> records) {
+    // Rows grown block by block keep spare room; the programs' rows are
+    // allocated next, beside these.
+    for (std::string& row : records->rows) row.shrink_to_fit();
+    m.type = AlnType::pir;
+    m.n = static_cast<long long>(records->names.size());
+    m.l = records->rows.empty() ? 0 : static_cast<long long>(records->rows.front().size());
+    m.records = std::move(records);
+    return m;
+}
+
+void read_decoded(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* names, LetterCode code) {
+    DecodedRecords& d = *m.records;
+    const std::size_t l = static_cast<std::size_t>(m.l);
+    for (std::size_t k = 0; k < d.rows.size(); ++k) {
+        if (aln) {
+            unsigned char* row = aln[k + 1];
+            const std::string& text = d.rows[k];
+            for (std::size_t p = 0; p < l && p < text.size(); ++p)
+                row[p + 1] = static_cast<unsigned char>(code(text[p]));
+        }
+        if (names) (*names)[k + 1] = d.names[k];
+    }
+}
+
+// Closes what the measuring phase left open: the file, or the records.
+void release(AlnMeasure& m) {
+    if (m.file) std::fclose(m.file);
+    m.file = nullptr;
+    m.records.reset();
+}
+
 }  // namespace
 
 const char* aln_type_word(AlnType type) {
@@ -326,7 +360,8 @@ AlnMeasure read_aln_measure(const char* path) {
     // only a regular file (a pipe would give its lines to the measuring
     // phase only), and hands a decoded copy for the forms read by decoding.
     std::string problem;
-    AlnInput input = open_aln_input(path, &problem);
+    AlnInput input = open_aln_input(path, &problem, true);
+    if (input.records) return measure_records(m, std::move(input.records));
     if (!input.file && problem.empty()) fail("** Error: Can't read alignment file: %s\n", path);
     if (!input.file) fail("** Error: %s\n", problem.c_str());
     m.file = input.file;
@@ -370,7 +405,7 @@ void check_aln_measure(const AlnMeasure& m) {
     else if (m.l < 0 || m.l > kMaxAlnDimension)
         problem = "Alignment file with an invalid length (" + std::to_string(m.l) + ")";
     if (!problem.empty()) {
-        std::fclose(m.file);
+        if (m.file) std::fclose(m.file);
         fail("** Error: %s: %s\n", problem.c_str(), path);
     }
     check_hssp_claims(m);
@@ -399,10 +434,14 @@ void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
         }
         names = &own_names;
     }
-    if (m.type == AlnType::hssp) {
+    if (m.records) {
+        read_decoded(m, aln, names, code);
+    } else if (m.type == AlnType::hssp) {
         read_hssp(m, aln, annotations, names, code);
     } else {
         read_pir(m, aln, names, code);
+    }
+    if (m.type != AlnType::hssp) {
         if (annotations)
             for (int r = 1; r <= m.l; ++r) {
                 annotations->pdbnum[r] = r;
@@ -410,8 +449,7 @@ void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
                 annotations->var[r] = -1;
             }
     }
-    std::fclose(m.file);
-    m.file = nullptr;
+    release(m);
     warn_duplicate_names(*names, 1);
 }
 
@@ -422,9 +460,11 @@ std::vector<std::string> read_record_names(AlnMeasure& m) {
     } catch (const std::bad_alloc&) {
         errormem(-1000);
     }
-    read_pir(m, nullptr, &names, letter_code(LetterCodes::residues));
-    std::fclose(m.file);
-    m.file = nullptr;
+    if (m.records)
+        read_decoded(m, nullptr, &names, letter_code(LetterCodes::residues));
+    else
+        read_pir(m, nullptr, &names, letter_code(LetterCodes::residues));
+    release(m);
     return names;
 }
 

@@ -114,9 +114,23 @@ bool BlockRows::end_block() {
                         std::to_string(out_.names.size()));
         return false;
     }
+    if (block_ == 0) reserve_rows();
     ++block_;
     row_ = 0;
     return true;
+}
+
+// After the first block, the rows' final length is estimated from the part
+// of the text it took, so that rows are not grown block after block (the
+// estimate only sizes the storage; a wrong one costs a reallocation).
+void BlockRows::reserve_rows() {
+    const unsigned long long read = in_.consumed(), total = in_.expected_size();
+    if (read == 0 || total <= read || out_.rows.empty()) return;
+    const double blocks = static_cast<double>(total) / static_cast<double>(read);
+    const std::size_t width = out_.rows.front().size();
+    const double estimate = 1.25 * blocks * static_cast<double>(width) + 16;
+    if (estimate > static_cast<double>(total)) return;
+    for (std::string& row : out_.rows) row.reserve(static_cast<std::size_t>(estimate));
 }
 
 bool read_stockholm(TextLines& in, AlnRecords& out) {

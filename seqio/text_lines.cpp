@@ -1,6 +1,7 @@
 // The text layer under the readers of the new forms: a file read through
 // zlib, which inflates a gzip stream and passes a plain file through.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,17 @@ bool is_gzip_magic(int fd) {
     return n == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
+// The size of the text: the file's, or for gzip the size field at the end
+// of the stream (the inflated size modulo 4 GiB).
+unsigned long long stated_size(int fd, bool compressed) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || st.st_size < 0) return 0;
+    if (!compressed) return static_cast<unsigned long long>(st.st_size);
+    unsigned char field[4];
+    if (st.st_size < 18 || pread(fd, field, 4, st.st_size - 4) != 4) return 0;
+    return field[0] | field[1] << 8 | field[2] << 16 | static_cast<unsigned long long>(field[3]) << 24;
+}
+
 }  // namespace
 
 TextLines::TextLines(const std::string& path, std::FILE* file) : path_(path), buffer_(kChunkBytes) {
@@ -31,6 +43,7 @@ TextLines::TextLines(const std::string& path, std::FILE* file) : path_(path), bu
         return;
     }
     compressed_ = is_gzip_magic(fd);
+    expected_size_ = stated_size(fd, compressed_);
     gz_ = gzdopen(fd, "rb");
     if (!gz_) {
         close(fd);
@@ -105,6 +118,7 @@ bool TextLines::next(std::string& line) {
         begin_ = end_;
     }
     if (!problem_.empty() || !any) return false;
+    consumed_ += line.size() + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     ++line_number_;
     return true;
@@ -129,18 +143,39 @@ std::string first_word(const std::string& text, std::size_t from) {
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
+namespace {
+
+// What each byte becomes in a record: an upper-case letter, '-' for a gap,
+// or 0 for a character that is neither.
+struct ResidueTable {
+    char code[256] = {};
+    ResidueTable() {
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            code[c] = static_cast<char>(c);
+            code[c - 'A' + 'a'] = static_cast<char>(c);
+        }
+        code[static_cast<unsigned char>('-')] = '-';
+        code[static_cast<unsigned char>('.')] = '-';
+    }
+};
+
+const ResidueTable kResidues;
+
+}  // namespace
+
 char append_residues(const std::string& text, std::size_t from, std::size_t to, std::string& row) {
     to = std::min(to, text.size());
+    if (from >= to) return 0;
+    const std::size_t start = row.size();
+    row.resize(start + (to - from));
+    char* out = &row[start];
     for (std::size_t i = from; i < to; ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            row.push_back(static_cast<char>(c - 'a' + 'A'));
-        else if (c >= 'A' && c <= 'Z')
-            row.push_back(c);
-        else if (c == '-' || c == '.')
-            row.push_back('-');
-        else
-            return c;
+        const char c = kResidues.code[static_cast<unsigned char>(text[i])];
+        if (c == 0) {
+            row.resize(start + (i - from));
+            return text[i];
+        }
+        *out++ = c;
     }
     return 0;
 }

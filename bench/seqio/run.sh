@@ -29,7 +29,8 @@ done
 # Every reading gave the same alignment.
 [ "$(cut -f5 "$work/times" | sort -u | wc -l)" = 1 ] || { echo "the forms read differently" >&2; exit 1; }
 for f in family.fasta family.sto.gz; do
-    grep "^$f" "$work/times" | awk -F'\t' -v f="$f" '
-        { t[NR] = $3 + 0; if ($4 + 0 > m) m = $4 + 0 }
-        END { n = asort(t); printf "%s\tmin %d ms\tmedian %d ms\tpeak %d kB\n", f, t[1], t[int((n + 1) / 2)], m }'
+    times=$(grep "^$f" "$work/times" | cut -f3 | sort -n)
+    peak=$(grep "^$f" "$work/times" | cut -f4 | sort -n | tail -n 1)
+    printf '%s\tmin %s\tmedian %s\tpeak %s\n' "$f" "$(head -n 1 <<<"$times")" \
+        "$(sed -n "$(( (reps + 1) / 2 ))p" <<<"$times")" "$peak"
 done

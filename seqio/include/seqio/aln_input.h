@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace seqio {
 
@@ -28,6 +30,13 @@ AlnForm aln_form();
 // (status 1).
 [[noreturn]] void fail_aln_form_option(const char* word);
 
+// Aligned records of a decoded form, all rows of one length: the name up to
+// the first blank, upper-case residues and '-'.
+struct DecodedRecords {
+    std::vector<std::string> names;
+    std::vector<std::string> rows;
+};
+
 // What the entry point hands over. `file` is the alignment itself when it is
 // read as today (`converted` false), or else an unlinked temporary file with
 // the decoded text: ">" records, or the inflated text of a classic form.
@@ -36,6 +45,9 @@ struct AlnInput {
     bool converted = false;
     AlnForm form = AlnForm::detect;  // the form recognised or forced
     bool compressed = false;
+    // With keep_records, a decoded form comes as these records instead of
+    // a file (`file` null): the readers fill their rows from them directly.
+    std::shared_ptr<DecodedRecords> records;
 };
 
 // Opens `path` (a regular file, as the classic readers need) and prepares it
@@ -43,6 +55,6 @@ struct AlnInput {
 // without a file and sets `problem`: empty when the file cannot be opened,
 // otherwise one sentence naming the file and the line (or, for gzip, the
 // byte offset) that is wrong.
-AlnInput open_aln_input(const char* path, std::string* problem);
+AlnInput open_aln_input(const char* path, std::string* problem, bool keep_records = false);
 
 }  // namespace seqio
