@@ -52,13 +52,13 @@ ReadOutcome read_alignment(const char* path, ReadAlignment& a, Read&& read) {
     if (a.n < 1 || a.l < 0) finding("checked measure with impossible sizes");
     std::size_t bytes = (static_cast<std::size_t>(a.n) + 1) * seqio::aln_row_bytes(a.l);
     if (bytes > kMaxAlnBytes) {
-        std::fclose(a.m.file);
+        if (a.m.file) std::fclose(a.m.file);
         return ReadOutcome::skipped;
     }
     try {
         a.aln = seqio::allocate_aln(a.n, a.l);
     } catch (const ProgramExit& e) {
-        std::fclose(a.m.file);
+        if (a.m.file) std::fclose(a.m.file);
         check_failure(e);
         return ReadOutcome::failed;
     }

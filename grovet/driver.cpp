@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "seqio/duplicate_names.h"
 #include "seqio/memory.h"
 #include "seqio/result_text.h"
 #include "supervised.h"
@@ -37,6 +38,7 @@ enum class failure {
     alignment_not_opened,
     alignment_not_fasta,
     alignment_lengths,
+    alignment_not_decoded,
     too_few_sequences,
     too_few_positions,
     cannot_analyse,  // the message is the detail
@@ -76,6 +78,9 @@ const failure_text kFailureLines[] = {
     {failure::alignment_lengths,
      "\t\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\t\tExecution aborted\n",
      "\tError loading file %S\n\t\tDifferent sequence sizes within the alignment\n\tExecution aborted\n"},
+    {failure::alignment_not_decoded,
+     "\t\tError loading file %S\n\t\t%D\n\t\tExecution aborted\n",
+     "\tError loading file %S\n\t\t%D\n\tExecution aborted\n"},
     {failure::too_few_sequences,
      "\t\tFewer than two sequences left after removing outliers: nothing to analyse\n\t\tExecution aborted\n",
      "\tFewer than two sequences left after removing outliers: nothing to analyse\n\tExecution aborted\n"},
@@ -200,8 +205,10 @@ int end_run(streams& s, const phase_outcome& o) {
 bool reference_checked(const run_configuration& c) { return !c.reference_name.empty() || outputs_requested(c); }
 
 phase_outcome load(const run_configuration& c, run_findings& f) {
-    switch (loading_fasta_file(c.infile, f.alignment)) {
+    std::string problem;
+    switch (loading_alignment_file(c.infile, f.alignment, problem)) {
         case loading_status::ok: break;
+        case loading_status::not_decoded: return failed(failure::alignment_not_decoded, c.infile, problem);
         case loading_status::not_opened: return failed(failure::alignment_not_opened, c.infile);
         case loading_status::not_fasta: return failed(failure::alignment_not_fasta, c.infile);
         case loading_status::different_lengths: return failed(failure::alignment_lengths, c.infile);
@@ -224,9 +231,25 @@ phase_outcome clean(const run_configuration& c, run_findings& f) {
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
-    if (reference_checked(c) && std::find(f.kept.begin(), f.kept.end(), f.reference) == f.kept.end())
+    const bool reference_kept = std::find(f.kept.begin(), f.kept.end(), f.reference) != f.kept.end();
+    if (reference_checked(c) && !reference_kept && !c.reference_name.empty())
         return failed(failure::reference_outlier, std::string(), f.input_names[static_cast<std::size_t>(f.reference)]);
+    // Without --ref the reference is the first sequence the cleaning keeps.
+    if (outputs_requested(c) && !reference_kept && !f.kept.empty()) {
+        f.removed_first_reference = f.reference;
+        f.reference = f.kept.front();
+    }
     return go_on();
+}
+
+// The reference that took the place of the first sequence, removed as an
+// outlier, in one line.
+void write_moved_reference(const run_findings& f, std::ostream& err) {
+    if (f.removed_first_reference < 0) return;
+    err << "Reference: " << f.input_names[static_cast<std::size_t>(f.reference)]
+        << ", the first sequence the cleaning kept (the first sequence, "
+        << f.input_names[static_cast<std::size_t>(f.removed_first_reference)] << ", was removed as an outlier)"
+        << std::endl;
 }
 
 // The analysis's storage, checked before it is taken: the system would
@@ -501,14 +524,27 @@ void write_cleaning_hints(const run_configuration& c, const run_findings& f, std
             << 100 * c.gap_fraction << " % gaps); a higher -g keeps more" << std::endl;
 }
 
+// Sequences that share a name: the outputs name them alike, and -f gives
+// them one function line, the first that names them.
+void write_duplicate_names(const run_configuration& c, const run_findings& f, std::ostream& err) {
+    for (const seqio::DuplicateName& d : seqio::duplicate_names(f.input_names)) {
+        err << "Warning: the name " << d.name << " is carried by " << d.records << " sequences";
+        if (!c.function_coding_file.empty())
+            err << "; with -f they share one function line, the first that names " << d.name;
+        err << std::endl;
+    }
+}
+
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     phase_outcome o = load(c, f);
     if (!o.goes_on()) return end_run(s, o);
+    write_duplicate_names(c, f, io.err);
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
     o = clean(c, f);
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
+    write_moved_reference(f, io.err);
     if (!o.goes_on()) return end_run(s, o);
 
     o = code(c, f);

@@ -2,12 +2,15 @@
 // patterns, records joined across lines, residues coded to the 20 letters or '#'.
 #include "fasta_loader.h"
 
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include <boost/regex.hpp>
 #include <sys/stat.h>
 
 #include "seqio/abort.h"
+#include "seqio/aln_input.h"
 
 namespace grovet {
 
@@ -63,6 +66,30 @@ loading_status loading_fasta_file(const std::string& file, loaded_alignment& out
     std::ifstream in;
     if (readable_text_file(file)) in.open(file);
     if (!in.is_open()) return loading_status::not_opened;
+    return loading_fasta_stream(in, out);
+}
+
+loading_status loading_alignment_file(const std::string& file, loaded_alignment& out, std::string& problem) {
+    // Only a regular file goes through the suite's entry point, which reads
+    // it more than once; anything else is read (or refused) as it always was.
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return loading_fasta_file(file, out);
+    seqio::AlnInput input = seqio::open_aln_input(file.c_str(), &problem);
+    if (!input.file) return problem.empty() ? loading_status::not_opened : loading_status::not_decoded;
+    if (!input.converted) {
+        std::fclose(input.file);
+        return loading_fasta_file(file, out);
+    }
+    std::string text;
+    char chunk[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, input.file)) > 0) text.append(chunk, n);
+    std::fclose(input.file);
+    std::istringstream in(std::move(text));
+    return loading_fasta_stream(in, out);
+}
+
+loading_status loading_fasta_stream(std::istream& in, loaded_alignment& out) {
     reader_state s;
     std::vector<std::string> read_names;
     std::string line;

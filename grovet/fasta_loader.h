@@ -31,10 +31,21 @@ struct loaded_alignment {
 // How reading ended: the file cannot be opened, is not an aligned FASTA
 // file (also: no sequence at all, a header without sequence, sequence lines
 // before the first header), or holds records of different lengths.
-enum class loading_status { ok, not_opened, not_fasta, different_lengths };
+// not_decoded: a file in one of the suite's other forms (Stockholm, A3M,
+// Clustal, gzip) that could not be decoded; the problem says where.
+enum class loading_status { ok, not_opened, not_fasta, different_lengths, not_decoded };
 
 // Reads `file`; on failure `out` is left empty.
 loading_status loading_fasta_file(const std::string& file, loaded_alignment& out);
+
+// Reads aligned FASTA text from `in`, as loading_fasta_file does.
+loading_status loading_fasta_stream(std::istream& in, loaded_alignment& out);
+
+// Reads `file` in any form the suite reads: through the suite's entry point
+// (seqio/aln_input.h), which decodes the new forms and gzip into aligned
+// FASTA records; a file in today's form is read by loading_fasta_file.
+// `problem` says what is wrong when the status is not_decoded.
+loading_status loading_alignment_file(const std::string& file, loaded_alignment& out, std::string& problem);
 
 // False for a directory or a device, which a stream opens but which read as
 // nothing, or never end (/dev/zero fills memory with one endless line): the

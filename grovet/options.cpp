@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "outputs.h"
+#include "seqio/aln_input.h"
 #include "seqio/standard_options.h"
 
 namespace grovet {
@@ -200,6 +201,13 @@ const long_option_row kLongOptions[] = {
      [](run_configuration& c, const std::string& v) {
          if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) return false;
          c.chain = v;
+         return true;
+     }},
+    {"--format", true, "one of fasta, pir, hssp, stockholm, a3m or clustal (e.g. --format stockholm)",
+     [](run_configuration&, const std::string& v) {
+         seqio::AlnForm form;
+         if (!seqio::parse_aln_form(v.c_str(), &form)) return false;
+         seqio::set_aln_form(form);
          return true;
      }},
 };

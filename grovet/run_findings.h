@@ -25,6 +25,8 @@ struct run_findings {
     std::vector<std::string> input_names;    // every sequence as read
     std::vector<int> kept;                   // input index of each sequence after cleaning
     int reference = 0;                       // input index of the reference sequence
+    int removed_first_reference = -1;        // without --ref: the first sequence, when the cleaning
+                                             // removed it and `reference` became the first kept one
     int initial_positions = 0;
     std::vector<std::string> outlier_names;
     disjunctive_table table;

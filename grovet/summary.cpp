@@ -216,6 +216,8 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     run_summary s;
     s.reference_index = f.reference;
     s.reference_name = f.input_names[static_cast<std::size_t>(f.reference)];
+    if (f.removed_first_reference >= 0)
+        s.removed_first = f.input_names[static_cast<std::size_t>(f.removed_first_reference)];
     s.outcome = f.outcome;
     s.counts = count_run(f);
     s.outlier_names = f.outlier_names;

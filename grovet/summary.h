@@ -72,6 +72,8 @@ struct run_counts {
 struct run_summary {
     std::string reference_name;
     int reference_index = 0;
+    std::string removed_first;               // without --ref: the first sequence, when the cleaning
+                                             // removed it and the reference moved on; else empty
     run_outcome outcome = run_outcome::sdps_predicted;
     run_counts counts;
     std::vector<std::string> outlier_names;  // as the cleaning removed them

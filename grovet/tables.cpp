@@ -31,7 +31,11 @@ void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& f
 // reference and outcome.
 std::string table_header(const run_configuration& c, const run_summary& s) {
     std::vector<seqio::header_field> fields = grovet_fields(c, s);
-    fields.push_back({"reference", s.reference_name + ", residues numbered from " + std::to_string(c.reference_start)});
+    std::string reference = s.reference_name + ", residues numbered from " + std::to_string(c.reference_start);
+    if (!s.removed_first.empty())
+        reference += " (without --ref: the first sequence the cleaning kept; the first sequence, " + s.removed_first +
+                     ", was removed as an outlier)";
+    fields.push_back({"reference", reference});
     fields.push_back({"outcome", outcome_words(s.outcome)});
     if (!s.specificity.empty()) {
         fields.push_back({"specificity scores", std::to_string(s.specificity_used.shuffles) +

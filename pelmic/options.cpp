@@ -7,6 +7,7 @@
 #include <string>
 
 #include "seqio/abort.h"
+#include "seqio/aln_input.h"
 #include "seqio/numbers.h"
 #include "seqio/output_file.h"
 #include "seqio/result_text.h"
@@ -71,6 +72,12 @@ void set_reference_start(Settings& s, const char* word, const char* value) {
     s.reference_start = static_cast<long>(n);
 }
 
+void set_form(Settings&, const char* word, const char* value) {
+    seqio::AlnForm form;
+    if (!seqio::parse_aln_form(value, &form)) seqio::fail_aln_form_option(word);
+    seqio::set_aln_form(form);
+}
+
 // The table's options only shape the table.
 void check_table_options(const Settings& s) {
     const char* orphan = !s.reference_name.empty() ? "--ref" : s.reference_start_given ? "--ref-start" : nullptr;
@@ -101,6 +108,7 @@ constexpr LongOption kLongOptions[] = {
     {"tsv", true, set_table},
     {"ref", true, set_reference},
     {"ref-start", true, set_reference_start},
+    {"format", true, set_form},
 };
 
 const LetterOption* find_letter(char letter) {

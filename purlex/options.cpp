@@ -5,6 +5,8 @@
 
 #include "purlex.h"
 #include "seqio/abort.h"
+#include "seqio/aln_input.h"
+#include "seqio/standard_options.h"
 #include "seqio/numbers.h"
 
 namespace purlex {
@@ -68,12 +70,40 @@ const LetterOption* find_letter(char letter) {
     return nullptr;
 }
 
+// "--format FORM" or "--format=FORM": the number of further words taken,
+// or -1 when argv[i] is not that option.
+int apply_form_option(int argc, const char* const* argv, int i) {
+    const char* word = argv[i];
+    const char* value = nullptr;
+    int taken = 0;
+    if (std::strncmp(word, "--format=", 9) == 0) {
+        value = word + 9;
+    } else if (std::strcmp(word, "--format") == 0) {
+        if (i + 1 >= argc || seqio::looks_like_option(argv[i + 1])) seqio::fail_aln_form_option(word);
+        value = argv[i + 1];
+        taken = 1;
+    } else {
+        return -1;
+    }
+    seqio::AlnForm form;
+    if (!seqio::parse_aln_form(value, &form)) {
+        std::string words = taken ? std::string(word) + " " + value : std::string(word);
+        seqio::fail_aln_form_option(words.c_str());
+    }
+    seqio::set_aln_form(form);
+    return taken;
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv) {
     Options o;
     for (int i = 3; i < argc; ++i) {
         const char* word = argv[i];
+        if (int taken = apply_form_option(argc, argv, i); taken >= 0) {
+            i += taken;
+            continue;
+        }
         const LetterOption* option = word[0] == '-' ? find_letter(word[1]) : nullptr;
         if (option)
             option->apply(o, word, seqio::option_value(word));

@@ -13,7 +13,7 @@ seconds=${1:-60}
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] ||
-    harnesses=(matrix aln_names aln_annotations similarity fasta function_coding command_line)
+    harnesses=(matrix aln_names aln_annotations aln_forms similarity fasta function_coding command_line)
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 [ -f "$build/CMakeCache.txt" ] ||
@@ -33,6 +33,7 @@ max_len() {
 # Corpus folder of each harness: the two alignment harnesses read one format.
 corpus_of() {
     case $1 in
+        aln_forms) echo fuzz/corpus/aln_forms ;;
         aln_*) echo fuzz/corpus/aln ;;
         *) echo "fuzz/corpus/$1" ;;
     esac

@@ -1,39 +1,25 @@
 #!/usr/bin/env bash
-# Sets up a Debian machine for the suite and builds it in build/.
-# Installs, as root, only the packages that are missing; a second run changes
-# nothing and only rebuilds what changed.
+# Sets up a Debian machine to build and run the suite, and builds it in
+# build/. Installs, as root, only the packages that are missing; a second
+# run changes nothing and only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The suite's build and tests; chromium-headless-shell and libxml2-utils
-# check grovet's page; pymol, jalview and unzip load its viewer files in the
-# viewers themselves (label viewers); ncbi-data holds the BLOSUM and PAM
-# matrices in the NCBI layout that the matrix tests read (they skip when it
-# is absent); then manual pages, and building and checking the Debian
-# package; the last line: the many-families workflow, its converters of
-# alignment formats and its tests.
-packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
-          r-base-core liblapack-dev libopenblas-dev
-          chromium-headless-shell libxml2-utils
-          pymol jalview unzip ncbi-data
-          man-db groff-base dpkg-dev debhelper lintian
-          snakemake python3-biopython hhsuite)
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# What building and running the three programs needs: the compiler and
+# CMake, the matrix, regular-expression, linear-algebra and zlib libraries,
+# and R, which grovet runs to choose its axes. The tests' own tools
+# (GoogleTest, the browser and viewers, the packaging tools, the workflow
+# engine and its converters) are installed by scripts/test.sh.
+bash scripts/install_packages.sh g++ make cmake libnewmat10-dev libboost-regex-dev zlib1g-dev \
+    r-base-core liblapack-dev libopenblas-dev
 
 build=${BUILD_DIR:-build}
-# SUITE_CMAKE_OPTIONS adds configure options to a new build folder (CI:
-# -DSUITE_WARNINGS_AS_ERRORS=ON).
+# A new build folder builds the tests only when GoogleTest is installed
+# (scripts/test.sh installs it and turns them on). SUITE_CMAKE_OPTIONS adds
+# configure options to a new build folder (CI: -DSUITE_WARNINGS_AS_ERRORS=ON).
+tests=OFF
+dpkg-query -W -f='${Status}' libgtest-dev 2>/dev/null | grep -q "install ok installed" && tests=ON
 # shellcheck disable=SC2086
-[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release ${SUITE_CMAKE_OPTIONS:-} >/dev/null
+[ -f "$build/CMakeCache.txt" ] ||
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSUITE_BUILD_TESTS=$tests ${SUITE_CMAKE_OPTIONS:-} >/dev/null
 cmake --build "$build" -j "$(nproc)"

@@ -1,6 +1,24 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, installs what only the tests need, builds and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The tests' own tools: GoogleTest; chromium-headless-shell and
+# libxml2-utils check grovet's page; pymol, jalview and unzip load its
+# viewer files in the viewers themselves (label viewers); ncbi-data holds
+# the BLOSUM and PAM matrices in the NCBI layout that the matrix tests read
+# (they skip when it is absent); then manual pages, and building and
+# checking the Debian package; the last line: the many-families workflow,
+# its converters of alignment formats and its tests.
+bash scripts/install_packages.sh libgtest-dev \
+    chromium-headless-shell libxml2-utils \
+    pymol jalview unzip ncbi-data \
+    man-db groff-base dpkg-dev debhelper lintian \
+    snakemake python3-biopython hhsuite
 bash scripts/setup.sh
-ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+# A build folder that scripts/setup.sh made before GoogleTest was there
+# builds the tests from now on.
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -DSUITE_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

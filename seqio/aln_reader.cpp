@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 
 #include "seqio/abort.h"
+#include "seqio/aln_input.h"
+#include "seqio/duplicate_names.h"
 #include "seqio/line_reader.h"
 #include "seqio/memory.h"
 #include "seqio/numbers.h"
@@ -307,6 +309,40 @@ void check_hssp_claims(const AlnMeasure& m) {
          m.path.c_str());
 }
 
+// Decoded records: N and L are known, and the rows are filled from them
+// as the ">" reader fills them from a file.
+AlnMeasure measure_records(AlnMeasure& m, std::shared_ptr<DecodedRecords> records) {
+    // Rows grown block by block keep spare room; the programs' rows are
+    // allocated next, beside these.
+    for (std::string& row : records->rows) row.shrink_to_fit();
+    m.type = AlnType::pir;
+    m.n = static_cast<long long>(records->names.size());
+    m.l = records->rows.empty() ? 0 : static_cast<long long>(records->rows.front().size());
+    m.records = std::move(records);
+    return m;
+}
+
+void read_decoded(AlnMeasure& m, unsigned char** aln, std::vector<std::string>* names, LetterCode code) {
+    DecodedRecords& d = *m.records;
+    const std::size_t l = static_cast<std::size_t>(m.l);
+    for (std::size_t k = 0; k < d.rows.size(); ++k) {
+        if (aln) {
+            unsigned char* row = aln[k + 1];
+            const std::string& text = d.rows[k];
+            for (std::size_t p = 0; p < l && p < text.size(); ++p)
+                row[p + 1] = static_cast<unsigned char>(code(text[p]));
+        }
+        if (names) (*names)[k + 1] = d.names[k];
+    }
+}
+
+// Closes what the measuring phase left open: the file, or the records.
+void release(AlnMeasure& m) {
+    if (m.file) std::fclose(m.file);
+    m.file = nullptr;
+    m.records.reset();
+}
+
 }  // namespace
 
 const char* aln_type_word(AlnType type) {
@@ -320,15 +356,15 @@ const char* aln_type_word(AlnType type) {
 AlnMeasure read_aln_measure(const char* path) {
     AlnMeasure m;
     m.path = path;
-    m.file = open_regular_file(path);
-    // The file is read twice, measured and then read: a pipe would give its
-    // lines to the measuring phase only and leave the reading phase nothing.
-    struct stat st;
-    if (m.file && (fstat(fileno(m.file), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(m.file);
-        m.file = nullptr;
-    }
-    if (!m.file) fail("** Error: Can't read alignment file: %s\n", path);
+    // The file is read twice, measured and then read: the entry point takes
+    // only a regular file (a pipe would give its lines to the measuring
+    // phase only), and hands a decoded copy for the forms read by decoding.
+    std::string problem;
+    AlnInput input = open_aln_input(path, &problem, true);
+    if (input.records) return measure_records(m, std::move(input.records));
+    if (!input.file && problem.empty()) fail("** Error: Can't read alignment file: %s\n", path);
+    if (!input.file) fail("** Error: %s\n", problem.c_str());
+    m.file = input.file;
     do {
         if (leelinea_line(m.file) != 0) archivinc(m.file, -1);
     } while (l_length < 3);
@@ -336,6 +372,9 @@ AlnMeasure read_aln_measure(const char* path) {
         m.type = AlnType::hssp;
     else if (l_begins_with(">"))
         m.type = AlnType::pir;
+    // A classic form forced by --format is read as that form.
+    if (aln_form() == AlnForm::hssp) m.type = AlnType::hssp;
+    if (aln_form() == AlnForm::fasta || aln_form() == AlnForm::pir) m.type = AlnType::pir;
     std::rewind(m.file);
     if (m.type == AlnType::hssp) measure_hssp(m.file, m);
     if (m.type == AlnType::pir) measure_pir(m.file, m);
@@ -366,7 +405,7 @@ void check_aln_measure(const AlnMeasure& m) {
     else if (m.l < 0 || m.l > kMaxAlnDimension)
         problem = "Alignment file with an invalid length (" + std::to_string(m.l) + ")";
     if (!problem.empty()) {
-        std::fclose(m.file);
+        if (m.file) std::fclose(m.file);
         fail("** Error: %s: %s\n", problem.c_str(), path);
     }
     check_hssp_claims(m);
@@ -384,10 +423,25 @@ void AlnAnnotations::reset(int l) {
 void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
               std::vector<std::string>* names, LetterCodes letters) {
     LetterCode code = letter_code(letters);
-    if (m.type == AlnType::hssp) {
+    // The names are read whether or not the caller keeps them, so that
+    // records that share one are reported.
+    std::vector<std::string> own_names;
+    if (!names) {
+        try {
+            own_names.resize(static_cast<std::size_t>(m.n) + 1);
+        } catch (const std::bad_alloc&) {
+            errormem(-1000);
+        }
+        names = &own_names;
+    }
+    if (m.records) {
+        read_decoded(m, aln, names, code);
+    } else if (m.type == AlnType::hssp) {
         read_hssp(m, aln, annotations, names, code);
     } else {
         read_pir(m, aln, names, code);
+    }
+    if (m.type != AlnType::hssp) {
         if (annotations)
             for (int r = 1; r <= m.l; ++r) {
                 annotations->pdbnum[r] = r;
@@ -395,8 +449,8 @@ void read_aln(AlnMeasure& m, unsigned char** aln, AlnAnnotations* annotations,
                 annotations->var[r] = -1;
             }
     }
-    std::fclose(m.file);
-    m.file = nullptr;
+    release(m);
+    warn_duplicate_names(*names, 1);
 }
 
 std::vector<std::string> read_record_names(AlnMeasure& m) {
@@ -406,9 +460,11 @@ std::vector<std::string> read_record_names(AlnMeasure& m) {
     } catch (const std::bad_alloc&) {
         errormem(-1000);
     }
-    read_pir(m, nullptr, &names, letter_code(LetterCodes::residues));
-    std::fclose(m.file);
-    m.file = nullptr;
+    if (m.records)
+        read_decoded(m, nullptr, &names, letter_code(LetterCodes::residues));
+    else
+        read_pir(m, nullptr, &names, letter_code(LetterCodes::residues));
+    release(m);
     return names;
 }
 

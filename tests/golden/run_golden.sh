@@ -20,7 +20,7 @@
 # testdata/ (tests/data), examples/ (the repository's examples) and shared/
 # (the real-data folder; cases that name it are skipped when it is absent).
 # A case that names a file of a Debian package (under /usr/share/) is skipped
-# when the file is absent; scripts/setup.sh installs the packages. Cases
+# when the file is absent; scripts/test.sh installs the packages. Cases
 # meant to give the same stream as another have a golden file that is a
 # symbolic link to the other's.
 #
@@ -72,7 +72,7 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
         [[ "$word" == /usr/share/* ]] && [ ! -e "$word" ] && missing=$word
     done
     if [ -n "$missing" ]; then
-        echo "SKIP $name: no $missing (a package that scripts/setup.sh installs)"
+        echo "SKIP $name: no $missing (a package that scripts/test.sh installs)"
         skipped=$((skipped + 1))
         continue
     fi

@@ -7,7 +7,7 @@
 set -u
 src=$(cd "$1" && pwd -P)
 for tool in dpkg-buildpackage dh lintian; do
-    command -v "$tool" >/dev/null || { echo "SKIP: no $tool (scripts/setup.sh installs it)"; exit 77; }
+    command -v "$tool" >/dev/null || { echo "SKIP: no $tool (scripts/test.sh installs it)"; exit 77; }
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

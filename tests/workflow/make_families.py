@@ -13,8 +13,8 @@
 - single.fasta and single.functions.tsv: a fifth, all in one function, so
   that there is no pair of groups to tell apart (a complete run, no SDP);
 - broken.fasta: a record longer than the others (grovet refuses it);
-- ragged.sto: Stockholm records of different lengths (the conversion
-  refuses it).
+- ragged.sto: Stockholm records of different lengths (the programs
+  refuse it).
 
 Fixed seeds: the files are always the same.
 """

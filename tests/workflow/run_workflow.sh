@@ -2,13 +2,13 @@
 # The workflow over four small good families (supervised, unsupervised,
 # Stockholm, A3M), one without SDPs and two broken ones, on 2 cores: every
 # output of the good families, the negative one, the broken ones failed in
-# summary.tsv with the message of grovet and of the conversion (passed on by
-# the later steps), settings and folders refused before any job, a
-# second run that does nothing, a deleted report, table or page that
-# reruns its family's grovet step only, and a job killed by a signal that fails the run (status 1 with
-# --keep-going), leaves the other families done and reruns alone next time;
-# the engine itself killed, unlocked and restarted, finishes the missing
-# families only.
+# summary.tsv with the message of grovet (and of pelmic), settings and
+# folders refused before any job, a second run that does nothing, a deleted
+# report, table or page that reruns its family's grovet step only, and a job
+# killed by a signal that fails the run (status 1 with --keep-going), leaves
+# the other families done and reruns alone next time; the engine itself
+# killed, unlocked and restarted, finishes the missing families only.
+# Stockholm and A3M go to the programs without a conversion.
 #
 #   run_workflow.sh SOURCE_DIR GROVET PURLEX PELMIC
 set -uo pipefail
@@ -57,13 +57,13 @@ for family in supervised unsupervised stockholm inserts; do
     check "$family: grovet step not ok" grep -qx ok "$out/results/$family/steps/grovet.status"
     check "$family: no SDP line in the report" grep -q '^PR: YES' "$out/results/$family/$family.report"
 done
+# Stockholm and A3M go to the programs as they are, without a conversion
+# (the A3M inserts dropped by the programs: the summary counts 40 columns).
 for family in stockholm inserts; do
-    check "$family: conversion not ok" grep -qx ok "$out/results/$family/steps/convert.status"
+    [ ! -e "$out/results/$family/steps/convert.status" ] || fail "$family: converted"
 done
-# A3M inserts dropped: every converted record has the 40 columns.
-check "inserts: records not of 40 columns" \
-    awk '!/^>/ && length($0) != 40 { exit 1 }' "$out/results/inserts/inserts.fasta"
-check "stockholm: Pfam names not kept" grep -qx '>alpha_1/1-41' "$out/results/stockholm/stockholm.fasta"
+check "stockholm: not read directly" grep -q -- "-i [^ ]*families/stockholm.sto " "$out/results/stockholm/steps/grovet.log"
+check "stockholm: Pfam names not kept" grep -q '^alpha_1/1-41	' "$out/results/stockholm/stockholm.sequences.tsv"
 check "supervised: not run with its function file" \
     grep -q -- "-f [^ ]*supervised.functions.tsv" "$out/results/supervised/steps/grovet.log"
 check "grovet not given the job's threads and the seed" \
@@ -75,7 +75,7 @@ expected_summary=$(printf '%s\n' \
     "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message" \
     "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment" \
     "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
-    "ragged	NA	NA	NA	NA	NA	failed	conversion: not a stockholm alignment that Biopython can read: Sequences have different lengths, or repeated identifier" \
+    "ragged	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/ragged.sto: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns in this block, first/1-6 (line 2) has 6." \
     "single	24	40	1	0	-	negative	no SDP predicted" \
     "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted" \
     "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
@@ -90,17 +90,18 @@ check "broken: grovet's output not in its log" grep -q 'Execution aborted' "$out
 check "broken: pelmic's message not recorded" grep -qx \
     'failed	pelmic: \*\* Error: Record 6 (>gamma_2) has 43 positions, more than the 40 of the first record.' \
     "$out/results/broken/steps/pelmic.status"
-check "ragged: grovet run after a failed conversion" \
-    grep -q '^Not run: an earlier step failed: conversion: ' "$out/results/ragged/steps/grovet.log"
-check "ragged: pelmic run after a failed conversion" grep -q '^failed	conversion: ' "$out/results/ragged/steps/pelmic.status"
+check "ragged: grovet's message not in its log" grep -q 'Stockholm file .*ragged.sto, line 3: ' "$out/results/ragged/steps/grovet.log"
+check "ragged: pelmic's message not recorded" grep -qF \
+    "failed	pelmic: ** Error: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns" \
+    "$out/results/ragged/steps/pelmic.status"
 check "index.html not well-formed" xmllint --noout "$out/index.html"
 for family in supervised unsupervised stockholm inserts; do
     check "index.html: no link to $family's page" grep -q "href=\"results/$family/$family.html\"" "$out/index.html"
 done
 check "index.html: no link to the broken family's log" \
     grep -q 'href="results/broken/steps/grovet.log"' "$out/index.html"
-check "index.html: no link to the ragged family's conversion log" \
-    grep -q 'href="results/ragged/steps/convert.log"' "$out/index.html"
+check "index.html: no link to the ragged family's log" \
+    grep -q 'href="results/ragged/steps/grovet.log"' "$out/index.html"
 
 # --- settings and folders refused before any job ---------------------------
 mkdir -p "$here/twice" "$here/none"

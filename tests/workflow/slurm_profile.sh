@@ -66,7 +66,8 @@ profile() {  # profile LOG [more options]
 
 # --- the dry run ----------------------------------------------------------
 profile dry.log -n --printshellcmds || { fail "dry run: status not 0"; cat "$here/dry.log"; }
-for job in "convert 1" "filter 2" "grovet 2" "summary 1" "total 7"; do
+# The Stockholm family goes to the programs without a conversion job.
+for job in "filter 2" "grovet 2" "summary 1" "total 6"; do
     check "dry run: no plan of '$job' jobs" grep -qE "^${job% *} +${job#* } " "$here/dry.log"
 done
 check "dry run: grovet's command not printed" \
@@ -79,7 +80,8 @@ check "dry run: files written" test ! -e "$here/out/results"
 # --- through the stand-in sbatch --------------------------------------------
 profile run.log || { fail "run through sbatch: status not 0"; tail -n 40 "$here/run.log"; }
 calls=$here/sbatch.calls
-[ "$(wc -l < "$calls" 2>/dev/null)" = 5 ] || fail "not 5 submissions (convert, 2 filters, 2 grovets): $(cat "$calls")"
+[ "$(wc -l < "$calls" 2>/dev/null)" = 4 ] || fail "not 4 submissions (2 filters, 2 grovets): $(cat "$calls")"
+check "the Stockholm family converted" bash -c "! grep -q 'convert' '$calls'"
 check "grovet not submitted with its cores, memory, time and partition" grep -qE -- \
     "^--parsable --job-name=families\.grovet\.supervised --cpus-per-task=4 --mem=[0-9]+ --time=720 --partition=test_queue --output=logs/slurm/%x\.%j\.log .*/snakejob\.grovet\.[0-9]+\.sh$" \
     "$calls"

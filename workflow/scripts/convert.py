@@ -19,6 +19,8 @@ import re
 import subprocess
 import sys
 
+from common import write_status, write_whole
+
 # PHYLIP comes relaxed (names up to a blank), strict (names in 10 columns)
 # or sequential; every layout is tried and the_one_reading settles which.
 ALIGNIO_FORMATS = {
@@ -31,13 +33,6 @@ ALIGNIO_FORMATS = {
 
 class ConversionError(Exception):
     pass
-
-
-def write_whole(path, text):
-    temporary = f"{path}.tmp{os.getpid()}"
-    with open(temporary, "w", encoding="utf-8") as f:
-        f.write(text)
-    os.replace(temporary, path)
 
 
 def fasta_of_records(records):
@@ -161,12 +156,12 @@ def main():
         with open(args.log, "a", encoding="utf-8") as f:
             f.write(f"Failed: {message}\n")
         write_whole(args.output, "")
-        write_whole(args.status, f"failed\tconversion: {message}\n")
+        write_status(args.status, f"conversion: {message}")
         return 0
     write_whole(args.output, fasta_of_records(records))
     with open(args.log, "a", encoding="utf-8") as f:
         f.write(f"{len(records)} sequences written to {args.output}\n")
-    write_whole(args.status, "ok\n")
+    write_status(args.status)
     return 0
 
 

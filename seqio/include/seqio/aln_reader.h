@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "seqio/aln_input.h"
 
 namespace seqio {
 
@@ -18,7 +21,10 @@ const char* aln_type_word(AlnType type);
 // NALIGN and SEQLENGTH lines, which may be missing.
 struct AlnMeasure {
     std::string path;
-    std::FILE* file = nullptr;  // open between the two phases
+    std::FILE* file = nullptr;  // open between the two phases (null for records)
+    // A Stockholm, A3M or Clustal file's decoded records, read instead of a
+    // file (as ">" records, type pir).
+    std::shared_ptr<DecodedRecords> records;
     AlnType type = AlnType::unknown;
     bool has_seqlength = false;
     bool has_nalign = false;
