@@ -334,6 +334,17 @@ int fixed_number_of_groups(const run_configuration& c, int n) {
     return c.fixed_groups < k_max ? c.fixed_groups : k_max;
 }
 
+// The largest K of the search: --max-groups, within the same limit as -k.
+int searched_groups(const run_configuration& c, int n) {
+    const int k_max = maximum_groups(n);
+    return c.max_groups_option > 0 && c.max_groups_option < k_max ? c.max_groups_option : k_max;
+}
+
+// The passes of every k-means call: --passes, or else from n and -n.
+int passes_in_effect(const run_configuration& c, int n) {
+    return c.passes_option > 0 ? c.passes_option : kmeans_passes(n, c.iterations_option);
+}
+
 // One K tried, with its progress shown.
 stable_partition try_groups(const point_table& points, int K, stability_settings settings,
                             search_progress& progress) {
@@ -349,7 +360,7 @@ phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, con
     const point_table points = selected_coordinates(f);
     const stability_settings settings = search_settings(c, f);
     const int k_first = c.groups_fixed ? fixed_number_of_groups(c, points.n) : 2;
-    const int k_last = c.groups_fixed ? k_first : maximum_groups(points.n);
+    const int k_last = c.groups_fixed ? k_first : searched_groups(c, points.n);
     search_progress progress(io.err, search_progress_mode(c, io), k_first, k_last, settings.passes,
                              settings.repeats);
     for (int K = k_first; K <= k_last; ++K) {
@@ -473,11 +484,11 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     if (c.verbose && !c.axes_fixed) write_wilcoxon_values(s.report, f.p_values);
     write_axes_selected(s, f.axes, informative_percentage(f));
 
-    f.passes = kmeans_passes(f.alignment.n, c.iterations_option);
+    f.passes = passes_in_effect(c, f.alignment.n);
     if (c.groups_fixed)
         write_fixed_groups_start(s, fixed_number_of_groups(c, f.alignment.n));
     else
-        write_search_start(s, maximum_groups(f.alignment.n));
+        write_search_start(s, searched_groups(c, f.alignment.n));
     seed_search(c, f, io);
     o = cluster_sequences(c, f, io);
     if (!o.goes_on()) {
