@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "search_cost.h"
 #include "seqio/memory.h"
 #include "seqio/output_file.h"
 #include "supervised.h"
@@ -361,8 +362,14 @@ phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, con
     const stability_settings settings = search_settings(c, f);
     const int k_first = c.groups_fixed ? fixed_number_of_groups(c, points.n) : 2;
     const int k_last = c.groups_fixed ? k_first : searched_groups(c, points.n);
-    search_progress progress(io.err, search_progress_mode(c, io), k_first, k_last, settings.passes,
-                             settings.repeats);
+    search_cost_model model;
+    if (k_first <= k_last) {  // too few sequences for two groups: no search
+        model = measure_search_cost(points, k_first, k_last, settings.passes, settings.repeats, c.groups_fixed,
+                                    settings.threads);
+        f.estimate = search_estimate{true, model.total_cpu(), model.total_wall(), settings.threads};
+        io.err << estimate_line(model, settings.threads, c.groups_fixed) << std::endl;
+    }
+    search_progress progress(io.err, search_progress_mode(c, io), model);
     for (int K = k_first; K <= k_last; ++K) {
         stable_partition r = try_groups(points, K, settings, progress);
         if (c.groups_fixed)

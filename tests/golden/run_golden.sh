@@ -26,7 +26,8 @@
 #
 # The "# program:" and "# date:" header lines of written tables and pages
 # change with the build and the day; they are compared as "# program: -" and
-# "# date: -".
+# "# date: -". So are the figures of grovet's "Estimated search:" line on
+# standard error, which come from the time passes take on the machine.
 #
 # A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
 # golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
@@ -93,6 +94,9 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     # every commit and is absent outside a checkout: it is compared without.
     sed -i -E '1s/^([a-z]+ [0-9][0-9.]* \(alignment suite), commit [0-9a-f]+(-modified)?\)$/\1)/' \
         "$work/stdout"
+    # The k-means search's cost estimate on standard error comes from the
+    # time some passes take on this machine: compared without its figures.
+    sed -i -E 's/^(Estimated (search|clustering):) .*(; --passes .*)$/\1 -\3/' "$work/stderr"
     actual_status=$(cat "$work/status")
     problems=()
     [ "$actual_status" = "$status" ] || problems+=("exit status $actual_status, expected $status")

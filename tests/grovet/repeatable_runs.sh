@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Unsupervised runs repeat exactly: the same --seed gives byte-identical
 # standard output and report whatever --threads; a run without --seed shows
-# its clock seed, which repeats it; the search's progress reaches standard
-# error only, also under a terminal.
+# its clock seed, which repeats it; the search's cost estimate and progress
+# reach standard error only, also under a terminal.
 #   repeatable_runs.sh GROVET FAMILY
 set -euo pipefail
 grovet=$1
@@ -30,7 +30,10 @@ run again --seed 31337 --threads 2
 same one_thread two_threads
 same one_thread three_threads
 same one_thread again
-[ ! -s one_thread.err ] || fail "standard error with --seed and no terminal: $(cat one_thread.err)"
+# With --seed and no terminal, standard error holds the search's estimate alone.
+grep -Eq '^Estimated search: (about|under) .+ on 1 thread, .+ of CPU; --passes or --max-groups shorten it$' \
+    one_thread.err || fail "no estimate: $(cat one_thread.err)"
+[ "$(wc -l <one_thread.err)" -eq 1 ] || fail "standard error with --seed and no terminal: $(cat one_thread.err)"
 grep -q '^CL: ' one_thread.report || fail "no partition in the report"
 
 run clock
@@ -43,7 +46,8 @@ same clock replay
 script -qec "'$grovet' -i '$family' -o tty.report -x 3 --seed 31337 > tty.out" tty.log >/dev/null
 same one_thread tty
 grep -q 'k-means: ' tty.log || fail "no progress on the terminal"
-if grep -q 'k-means: ' tty.out tty.report; then fail "progress outside standard error"; fi
+[ "$(grep -c '^Estimated search: ' tty.log)" -eq 1 ] || fail "not one estimate on the terminal: $(cat tty.log)"
+if grep -q 'k-means: \|Estimated' tty.out tty.report; then fail "progress outside standard error"; fi
 
 # --progress: one line per K, standard output unchanged.
 run lines --seed 31337 --progress
