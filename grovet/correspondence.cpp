@@ -13,6 +13,8 @@ namespace grovet {
 
 namespace {
 
+const std::string kCrossProductStage = "correspondence analysis: cross-product";
+
 // The symmetric matrix whose lower triangle is that of the row-major d x d `g`.
 NEWMAT::SymmetricMatrix lower_triangle(const std::vector<double>& g, int d) {
     NEWMAT::SymmetricMatrix G(d);
@@ -28,11 +30,12 @@ std::size_t cell(const disjunctive_table& t, int i, int k) {
 
 // (B B^T)(i, i') = sum over positions where i and i' share a column j of
 // 1 / (c_j L): each column's members pair up within that column only.
-NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
+NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t, const analysis_progress& progress) {
     const int n = t.n;
     std::vector<double> g(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<std::vector<int>> members(static_cast<std::size_t>(t.J));
     for (int k = 0; k < t.L; ++k) {
+        if (progress) progress(kCrossProductStage, k, t.L);
         for (int i = 0; i < n; ++i) members[t.column_of[cell(t, i, k)]].push_back(i);
         for (int i = 0; i < n; ++i) {
             const int j = t.column_of[cell(t, i, k)];
@@ -51,12 +54,13 @@ NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
 }
 
 // (B^T B)(j, j') = sum over sequences having both columns of 1 / (L sqrt(c_j c_j')).
-NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
+NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t, const analysis_progress& progress) {
     const int J = t.J;
     std::vector<double> g(static_cast<std::size_t>(J) * J, 0.0);
     std::vector<double> scale(static_cast<std::size_t>(J));
     for (int j = 0; j < J; ++j) scale[j] = 1.0 / std::sqrt(t.counts[j] * t.L);
-    for (int i = 0; i < t.n; ++i)
+    for (int i = 0; i < t.n; ++i) {
+        if (progress) progress(kCrossProductStage, i, t.n);
         for (int k = 0; k < t.L; ++k) {
             int a = t.column_of[cell(t, i, k)];
             for (int k2 = 0; k2 < t.L; ++k2) {
@@ -64,14 +68,16 @@ NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
                 if (b <= a) g[static_cast<std::size_t>(a) * J + b] += scale[a] * scale[b];
             }
         }
+    }
     return lower_triangle(g, J);
 }
 
 }  // namespace
 
-NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t,
-                                                   cross_product_route route) {
-    return route == cross_product_route::sequences ? sequence_cross_product(t) : column_cross_product(t);
+NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t, cross_product_route route,
+                                                   const analysis_progress& progress) {
+    return route == cross_product_route::sequences ? sequence_cross_product(t, progress)
+                                                   : column_cross_product(t, progress);
 }
 
 double analysis_bytes(const disjunctive_table& t) {
@@ -81,16 +87,28 @@ double analysis_bytes(const disjunctive_table& t) {
 }
 
 void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
-    eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns);
+    eigen_descomposition(r, t, analysis_progress());
 }
 
-void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
-                          cross_product_route route) {
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t, const analysis_progress& progress) {
+    eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns, progress);
+}
+
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t, cross_product_route route,
+                          const analysis_progress& progress) {
     const int n = t.n, L = t.L, J = t.J;
     const bool by_sequences = route == cross_product_route::sequences;
     NEWMAT::DiagonalMatrix mu;
     NEWMAT::Matrix vectors;
-    symmetric_eigen(standardised_cross_product(t, route), mu, vectors);
+    {
+        const NEWMAT::SymmetricMatrix product = standardised_cross_product(t, route, progress);
+        if (progress) {
+            const std::string side = std::to_string(product.Nrows());
+            progress("correspondence analysis: eigen-decomposition of a " + side + " x " + side + " matrix", 0, 0);
+        }
+        symmetric_eigen(product, mu, vectors);
+    }
+    if (progress) progress("correspondence analysis: coordinates", 0, 0);
     const int d = mu.Nrows();
 
     // Count from the top while sqrt(mu) >= 1/L; a slightly negative

@@ -1,6 +1,7 @@
 // Multiple correspondence analysis of the disjunctive table.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct correspondence_results {
 // n >= 2 and L >= 2; m may come out 0.
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table);
 
+// Hears the analysis advance: the stage under way, and how much of it is
+// done of how much (0 of 0 when the stage cannot tell).
+using analysis_progress = std::function<void(const std::string& stage, double done, double total)>;
+void eigen_descomposition(correspondence_results& out, const disjunctive_table& table,
+                          const analysis_progress& progress);
+
 // Storage the analysis of `table` holds at its peak, in bytes: some 28 bytes
 // per cell of the min(n, J) square (the cross-product, LAPACK's copy and
 // eigenvectors, newmat's copy of them), the coordinate matrices of the
@@ -46,7 +53,7 @@ inline constexpr int kMaximumAnalysisSide = 46340;
 // axis; exposed so that the agreement can be checked.
 enum class cross_product_route { sequences, columns };
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table,
-                          cross_product_route route);
+                          cross_product_route route, const analysis_progress& progress = nullptr);
 
 // The inverse singular values, adjusted scale and cumulative shares.
 void derive_axis_factors(correspondence_results& r);
@@ -55,6 +62,7 @@ void derive_axis_factors(correspondence_results& r);
 // sqrt(c_j r_i)) on one route, computed from the table's
 // one-column-per-position form. Exposed for the check against dense products.
 NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& table,
-                                                   cross_product_route route);
+                                                   cross_product_route route,
+                                                   const analysis_progress& progress = nullptr);
 
 }  // namespace grovet

@@ -200,8 +200,13 @@ int end_run(streams& s, const phase_outcome& o) {
 // not there is refused whenever it is given.
 bool reference_checked(const run_configuration& c) { return !c.reference_name.empty() || outputs_requested(c); }
 
-phase_outcome load(const run_configuration& c, run_findings& f) {
-    switch (loading_fasta_file(c.infile, f.alignment)) {
+phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress) {
+    progress.advanced("loading " + c.infile, 0, 0);
+    const loading_status status = loading_fasta_file(c.infile, f.alignment);
+    progress.finished(status != loading_status::ok ? "loading: not read"
+                                                   : "loading: " + std::to_string(f.alignment.n) + " sequences of " +
+                                                         std::to_string(f.alignment.L) + " positions");
+    switch (status) {
         case loading_status::ok: break;
         case loading_status::not_opened: return failed(failure::alignment_not_opened, c.infile);
         case loading_status::not_fasta: return failed(failure::alignment_not_fasta, c.infile);
@@ -217,12 +222,15 @@ phase_outcome load(const run_configuration& c, run_findings& f) {
 // Gappy columns, outliers, then the columns that the outliers' removal
 // left gappy. The analysis needs two sequences (a lone one is its own
 // outlier) and two positions (the inertia adjustment divides by L - 1).
-phase_outcome clean(const run_configuration& c, run_findings& f) {
+phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress& progress) {
     loaded_alignment& a = f.alignment;
     int removed = 0, outliers = 0;
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
-    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept);
+    const double pairs = 0.5 * a.n * (a.n - 1.0);
+    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept,
+                      [&](double done, double total) { progress.advanced("cleaning: pairwise identities", done, total); });
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
+    progress.finished("cleaning: " + std::to_string(static_cast<long long>(pairs)) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
     if (reference_checked(c) && std::find(f.kept.begin(), f.kept.end(), f.reference) == f.kept.end())
@@ -259,8 +267,13 @@ phase_outcome code(const run_configuration& c, run_findings& f) {
     return go_on();
 }
 
-phase_outcome analyse(run_findings& f) {
-    eigen_descomposition(f.analysis, f.table);
+phase_outcome analyse(run_findings& f, phase_progress& progress) {
+    eigen_descomposition(f.analysis, f.table, [&](const std::string& stage, double done, double total) {
+        progress.advanced(stage, done, total);
+    });
+    progress.finished("correspondence analysis: " + std::to_string(f.table.n) + " sequences, " +
+                      std::to_string(f.table.J) + " disjunctive columns, " + std::to_string(f.analysis.m) +
+                      " axes retained");
     if (f.analysis.m == 0) return failed(failure::no_axis);
     return go_on();
 }
@@ -527,11 +540,12 @@ void write_cleaning_hints(const run_configuration& c, const run_findings& f, std
 }
 
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
-    phase_outcome o = load(c, f);
+    phase_progress progress(io.err, search_progress_mode(c, io));
+    phase_outcome o = load(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
-    o = clean(c, f);
+    o = clean(c, f, progress);
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
     if (!o.goes_on()) return end_run(s, o);
@@ -540,7 +554,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_disjunctive_columns(s, f.table.J);
     if (!o.goes_on()) return end_run(s, o);
 
-    o = analyse(f);
+    o = analyse(f, progress);
     if (!o.goes_on()) return end_run(s, o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 

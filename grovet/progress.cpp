@@ -70,6 +70,47 @@ void search_progress::groups_tried(int K, int calls, bool stable) {
     err_ << std::endl;
 }
 
+phase_progress::phase_progress(std::ostream& err, progress_mode mode) : err_(err), mode_(mode) {}
+
+double phase_progress::since(std::chrono::steady_clock::time_point t) const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void phase_progress::advanced(const std::string& stage, double done, double total) {
+    if (mode_ == progress_mode::off) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+        phase_start_ = now;
+        started_ = true;
+    }
+    const bool new_stage = stage != stage_;
+    if (new_stage) {
+        stage_ = stage;
+        stage_start_ = now;
+    }
+    if (mode_ != progress_mode::in_place) return;
+    const double elapsed = since(phase_start_);
+    if (!new_stage && last_shown_ >= 0 && elapsed - last_shown_ < kRefreshSeconds) return;
+    last_shown_ = elapsed;
+    std::string text = stage;
+    const double in_stage = since(stage_start_);
+    if (total > 0) text += ", " + std::to_string(static_cast<int>(100 * done / total)) + " %";
+    text += ", " + clock_text(elapsed) + " elapsed";
+    if (total > 0 && done > 0 && in_stage >= 2) text += ", about " + clock_text(in_stage * (total - done) / done) + " left";
+    err_ << "\r" << text << "\033[K" << std::flush;
+    line_shown_ = true;
+}
+
+void phase_progress::finished(const std::string& summary) {
+    if (mode_ == progress_mode::in_place && line_shown_) err_ << "\r\033[K" << std::flush;
+    if (mode_ == progress_mode::lines)
+        err_ << summary << ", " << clock_text(started_ ? since(phase_start_) : 0) << " elapsed" << std::endl;
+    started_ = false;
+    line_shown_ = false;
+    stage_.clear();
+    last_shown_ = -1;
+}
+
 void search_progress::finish() {
     if (mode_ == progress_mode::in_place && line_shown_) err_ << "\r\033[K" << std::flush;
     line_shown_ = false;

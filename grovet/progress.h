@@ -41,6 +41,32 @@ private:
     bool line_shown_ = false;
 };
 
+// Progress of a long phase before the search (loading, cleaning, the
+// correspondence analysis), under the same rules: rewritten in place on a
+// terminal, a line at the end of each phase when asked for, else nothing.
+class phase_progress {
+public:
+    phase_progress(std::ostream& err, progress_mode mode);
+
+    // The phase has done `done` of `total` of its work (total 0: it cannot
+    // tell). A new `stage` text restarts the clock of the time left.
+    void advanced(const std::string& stage, double done, double total);
+
+    // The phase is over; `summary` says what it did ("cleaning: 10000 sequences").
+    void finished(const std::string& summary);
+
+private:
+    double since(std::chrono::steady_clock::time_point t) const;
+
+    std::ostream& err_;
+    progress_mode mode_;
+    std::chrono::steady_clock::time_point phase_start_, stage_start_;
+    std::string stage_;
+    double last_shown_ = -1;
+    bool started_ = false;
+    bool line_shown_ = false;
+};
+
 // "1:05", "1:02:05".
 std::string clock_text(double seconds);
 
