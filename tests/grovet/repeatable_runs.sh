@@ -46,11 +46,18 @@ same clock replay
 script -qec "'$grovet' -i '$family' -o tty.report -x 3 --seed 31337 > tty.out" tty.log >/dev/null
 same one_thread tty
 grep -q 'k-means: ' tty.log || fail "no progress on the terminal"
-[ "$(grep -c '^Estimated search: ' tty.log)" -eq 1 ] || fail "not one estimate on the terminal: $(cat tty.log)"
-if grep -q 'k-means: \|Estimated' tty.out tty.report; then fail "progress outside standard error"; fi
+[ "$(grep -c 'Estimated search: ' tty.log)" -eq 1 ] || fail "not one estimate on the terminal: $(cat tty.log)"
+grep -q 'cleaning: pairwise identities' tty.log || fail "no progress of the cleaning on the terminal"
+grep -q 'correspondence analysis: ' tty.log || fail "no progress of the analysis on the terminal"
+if grep -q 'k-means: \|Estimated\|cleaning: \|correspondence analysis: ' tty.out tty.report; then
+    fail "progress outside standard error"
+fi
 
 # --progress: one line per K, standard output unchanged.
 run lines --seed 31337 --progress
 same one_thread lines
 grep -Eq '^k-means: 2 groups \(2 to [0-9]+\) (stable|unstable) after' lines.err || fail "no progress line: $(cat lines.err)"
+for phase in loading cleaning 'correspondence analysis'; do
+    grep -Eq "^$phase: .*, [0-9]+:[0-9]{2} elapsed$" lines.err || fail "no $phase line: $(cat lines.err)"
+done
 echo ok
