@@ -83,7 +83,7 @@ NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t, c
 double analysis_bytes(const disjunctive_table& t) {
     const double n = t.n, J = t.J, L = t.L;
     const double d = std::min(n, J);
-    return 28 * d * d + 8 * d * (2 * n + J) + 4 * n * L + 48 * J;
+    return 16 * d * d + 8 * d * (n + J + d) + 4 * n * L + 48 * J;
 }
 
 void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
@@ -101,14 +101,13 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
     NEWMAT::DiagonalMatrix mu;
     NEWMAT::Matrix vectors;
     {
-        const NEWMAT::SymmetricMatrix product = standardised_cross_product(t, route, progress);
+        NEWMAT::SymmetricMatrix product = standardised_cross_product(t, route, progress);
         if (progress) {
             const std::string side = std::to_string(product.Nrows());
             progress("correspondence analysis: eigen-decomposition of a " + side + " x " + side + " matrix", 0, 0);
         }
-        symmetric_eigen(product, mu, vectors);
+        symmetric_eigen_releasing(product, mu, vectors);
     }
-    if (progress) progress("correspondence analysis: coordinates", 0, 0);
     const int d = mu.Nrows();
 
     // Count from the top while sqrt(mu) >= 1/L; a slightly negative
@@ -129,44 +128,39 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
     }
 
     // newmat keeps a Matrix row by row in one block: rows are indexed directly.
-    r.V.ReSize(n, m);
-    double* V = r.V.Store();
     const double* E = vectors.Store();  // d x d, eigenvector a in column a
     if (by_sequences) {
+        r.V.ReSize(n, m);
+        double* V = r.V.Store();
         for (int i = 0; i < n; ++i)
             for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = E[static_cast<std::size_t>(i) * d + first + a];
+        r.T.ReSize(0, 0);
     } else {
-        // V = B T diag(1 / sqrt(lambda)), T the retained column eigenvectors.
-        std::vector<double> inv(static_cast<std::size_t>(m));
-        for (int a = 0; a < m; ++a) inv[a] = 1.0 / std::sqrt(r.retained.element(a));
-        std::vector<double> sum(static_cast<std::size_t>(m));
-        for (int i = 0; i < n; ++i) {
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (int k = 0; k < L; ++k) {
-                const int j = t.column_of[cell(t, i, k)];
-                const double b = std::sqrt(t.counts[j] * L);
-                const double* T = &E[static_cast<std::size_t>(j) * d + first];
-                for (int a = 0; a < m; ++a) sum[a] += T[a] / b;
-            }
-            for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = sum[a] * inv[a];
-        }
+        r.V.ReSize(0, 0);
+        r.T.ReSize(J, m);
+        double* T = r.T.Store();
+        for (int j = 0; j < J; ++j)
+            for (int a = 0; a < m; ++a) T[static_cast<std::size_t>(j) * m + a] = E[static_cast<std::size_t>(j) * d + first + a];
     }
+    vectors.ReSize(0, 0);
 
-    // X = sqrt(n) V diag(sqrt(lambda*)).
+    // X = sqrt(n) V diag(sqrt(lambda*)), and
+    // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
+    // w_j = 1 / sqrt(c_j / N): every sequence adds its row of V to the rows
+    // of its columns.
     std::vector<double> x_scale(static_cast<std::size_t>(m));
     for (int a = 0; a < m; ++a) x_scale[a] = std::sqrt(static_cast<double>(n)) * std::sqrt(r.adjusted.element(a));
     r.X.ReSize(n, m);
     double* X = r.X.Store();
-    for (std::size_t e = 0; e < static_cast<std::size_t>(n) * m; ++e) X[e] = V[e] * x_scale[e % m];
-
-    // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
-    // w_j = 1 / sqrt(c_j / N): every sequence adds its row of V to the rows
-    // of its columns.
     r.W.ReSize(J, m);
     r.W = 0.0;
     double* W = r.W.Store();
+    std::vector<double> v(static_cast<std::size_t>(m));
     for (int i = 0; i < n; ++i) {
-        const double* v = &V[static_cast<std::size_t>(i) * m];
+        if (progress && i % 256 == 0) progress("correspondence analysis: coordinates", i, n);
+        sequence_vector(r, t, i, v.data());
+        double* x = &X[static_cast<std::size_t>(i) * m];
+        for (int a = 0; a < m; ++a) x[a] = v[a] * x_scale[a];
         for (int k = 0; k < L; ++k) {
             const int j = t.column_of[cell(t, i, k)];
             const double b = 1.0 / std::sqrt(t.counts[j] * L);
@@ -182,6 +176,25 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         for (int a = 0; a < m; ++a) row[a] *= w * w_scale[a];
     }
     if (m > 0) derive_axis_factors(r);
+}
+
+void sequence_vector(const correspondence_results& r, const disjunctive_table& t, int i, double* row) {
+    const int m = r.m;
+    if (r.T.Nrows() == 0) {
+        const double* V = r.V.Store();
+        for (int a = 0; a < m; ++a) row[a] = V[static_cast<std::size_t>(i) * m + a];
+        return;
+    }
+    const int L = t.L;
+    const double* T = r.T.Store();
+    std::fill(row, row + m, 0.0);
+    for (int k = 0; k < L; ++k) {
+        const int j = t.column_of[cell(t, i, k)];
+        const double b = std::sqrt(t.counts[j] * L);
+        const double* column = &T[static_cast<std::size_t>(j) * m];
+        for (int a = 0; a < m; ++a) row[a] += column[a] / b;
+    }
+    for (int a = 0; a < m; ++a) row[a] *= 1.0 / std::sqrt(r.retained.element(a));
 }
 
 void derive_axis_factors(correspondence_results& r) {

@@ -17,7 +17,10 @@ struct correspondence_results {
     int m = 0;                               // retained axes
     NEWMAT::DiagonalMatrix retained;         // lambda_k
     NEWMAT::DiagonalMatrix adjusted;         // lambda*_k, Benzecri-adjusted
-    NEWMAT::Matrix V;                        // n x m singular vectors
+    NEWMAT::Matrix V;                        // n x m singular vectors, kept on the sequences
+                                             // route only (see sequence_vector)
+    NEWMAT::Matrix T;                        // J x m retained column eigenvectors, on the
+                                             // columns route, whose V is computed row by row
     NEWMAT::Matrix X;                        // n x m sequence coordinates
     NEWMAT::Matrix W;                        // J x m residue coordinates
     // Derived from the inertias (when m > 0).
@@ -38,10 +41,11 @@ using analysis_progress = std::function<void(const std::string& stage, double do
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table,
                           const analysis_progress& progress);
 
-// Storage the analysis of `table` holds at its peak, in bytes: some 28 bytes
-// per cell of the min(n, J) square (the cross-product, LAPACK's copy and
-// eigenvectors, newmat's copy of them), the coordinate matrices of the
-// sequences and columns, and the table itself.
+// Storage the analysis of `table` holds at its peak, in bytes: some 16 bytes
+// per cell of the min(n, J) square (LAPACK's copy and eigenvectors, then
+// those and newmat's copy of them), the coordinate matrices X and W with the
+// retained eigenvectors (V on the sequences route, T on the columns route),
+// and the table itself.
 double analysis_bytes(const disjunctive_table& table);
 
 // Largest min(n, J) the analysis takes: newmat counts a matrix's elements in
@@ -54,6 +58,11 @@ inline constexpr int kMaximumAnalysisSide = 46340;
 enum class cross_product_route { sequences, columns };
 void eigen_descomposition(correspondence_results& out, const disjunctive_table& table,
                           cross_product_route route, const analysis_progress& progress = nullptr);
+
+// Row i of V into `row` (m values): read from V on the sequences route; on
+// the columns route computed from T and the table, so that no n x m matrix
+// besides X is held (V = B T diag(1 / sqrt(lambda))).
+void sequence_vector(const correspondence_results& r, const disjunctive_table& table, int i, double* row);
 
 // The inverse singular values, adjusted scale and cumulative shares.
 void derive_axis_factors(correspondence_results& r);
