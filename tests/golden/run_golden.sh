@@ -26,8 +26,9 @@
 #
 # The "# program:" and "# date:" header lines of written tables and pages
 # change with the build and the day; they are compared as "# program: -" and
-# "# date: -". So are the figures of grovet's "Estimated search:" line on
-# standard error, which come from the time passes take on the machine.
+# "# date: -". So are grovet's "# estimated search:" header lines and the
+# figures of its "Estimated search:" line on standard error, which come from
+# the time passes take on the machine.
 #
 # A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
 # golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
@@ -116,7 +117,7 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     written=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name data ! -name testdata \
               ! -name examples ! -name shared -printf '%f\n' | sort)
     for file in $written; do
-        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date): .*/\1# \2: -/' "$work/run/$file"
+        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date|estimated search): .*/\1# \2: -/' "$work/run/$file"
     done
     expected_files=""
     [ -d "$golden/$name.files" ] && expected_files=$(cd "$golden/$name.files" && ls -A | sort)
