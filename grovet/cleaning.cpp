@@ -56,13 +56,16 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
 // identity matrix itself is never needed.
 void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
                        int& outliers, std::vector<std::string>& names,
-                       std::vector<std::string>& outlier_names, std::vector<int>* kept) {
+                       std::vector<std::string>& outlier_names, std::vector<int>* kept,
+                       const std::function<void(double, double)>& progress) {
     std::vector<int> below(static_cast<std::size_t>(n), 0);
     // A sequence's identity with itself is 1; it counts only when the
     // threshold is above 1, which the command line never allows.
     if (1.0 < identity_threshold)
         for (int& b : below) ++b;
-    for (int i = 0; i < n; ++i)
+    const double pairs = 0.5 * n * (n - 1.0);
+    for (int i = 0; i < n; ++i) {
+        if (progress) progress(pairs - 0.5 * (n - i) * (n - i - 1.0), pairs);
         for (int j = i + 1; j < n; ++j) {
             pair_counts c = compare_rows(alignment[i], alignment[j]);
             if (c.common == 0) continue;
@@ -71,6 +74,7 @@ void removing_outliers(alignment_table& alignment, double identity_threshold, in
                 ++below[j];
             }
         }
+    }
     alignment_table kept_rows;
     std::vector<std::string> kept_names;
     outliers = 0;

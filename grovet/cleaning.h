@@ -1,6 +1,7 @@
 // Removal of gappy columns and of outlier sequences.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
 // `identity_threshold` (a fraction). Identity counts the columns where both
 // have a residue; a pair with no such column never counts as below. All are
 // judged before any is removed; names of the removed move to `outlier_names`.
-// `kept`, when given, receives the 0-based indices of the rows kept.
+// `kept`, when given, receives the 0-based indices of the rows kept;
+// `progress`, when given, hears the pairs compared so far and in all.
 void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int L,
                        int& outliers, std::vector<std::string>& names,
-                       std::vector<std::string>& outlier_names, std::vector<int>* kept = nullptr);
+                       std::vector<std::string>& outlier_names, std::vector<int>* kept = nullptr,
+                       const std::function<void(double, double)>& progress = nullptr);
 
 }  // namespace grovet

@@ -87,7 +87,8 @@ void add_group_combinations(group_set& groups, classification_mode classificatio
 }
 
 NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
-                            double grand_total, const correspondence_results& analysis) {
+                            double grand_total, const correspondence_results& analysis,
+                            const disjunctive_table& table) {
     const int n = membership.Nrows(), G = membership.Ncols();
     NEWMAT::DiagonalMatrix row_scale(n), column_scale(G);
     for (int i = 0; i < n; ++i) row_scale.element(i) = 1.0 / std::sqrt(row_totals[i] / grand_total);
@@ -97,7 +98,21 @@ NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<
         column_scale.element(g) = 1.0 / sum;
     }
     NEWMAT::Matrix P = row_scale * membership * column_scale;
-    NEWMAT::Matrix coordinates = P.t() * analysis.V * analysis.adjusted_scale * analysis.inverse_singular;
+    // P^T V, V taken a row at a time; each sum runs over the sequences in order.
+    const int m = analysis.m;
+    NEWMAT::Matrix groups_by_axes(G, m);
+    groups_by_axes = 0.0;
+    double* sums = groups_by_axes.Store();
+    std::vector<double> v(static_cast<std::size_t>(m));
+    for (int i = 0; i < n; ++i) {
+        sequence_vector(analysis, table, i, v.data());
+        for (int g = 0; g < G; ++g) {
+            const double p = P.element(i, g);
+            double* row = &sums[static_cast<std::size_t>(g) * m];
+            for (int a = 0; a < m; ++a) row[a] += p * v[a];
+        }
+    }
+    NEWMAT::Matrix coordinates = groups_by_axes * analysis.adjusted_scale * analysis.inverse_singular;
     return coordinates;
 }
 

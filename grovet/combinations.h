@@ -39,6 +39,7 @@ void add_group_combinations(group_set& groups, classification_mode classificatio
 // like the residue points (groups x retained axes, axis 1 last). Every group
 // must have a non-zero membership sum.
 NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
-                            double grand_total, const correspondence_results& analysis);
+                            double grand_total, const correspondence_results& analysis,
+                            const disjunctive_table& table);
 
 }  // namespace grovet

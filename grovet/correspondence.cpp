@@ -13,6 +13,8 @@ namespace grovet {
 
 namespace {
 
+const std::string kCrossProductStage = "correspondence analysis: cross-product";
+
 // The symmetric matrix whose lower triangle is that of the row-major d x d `g`.
 NEWMAT::SymmetricMatrix lower_triangle(const std::vector<double>& g, int d) {
     NEWMAT::SymmetricMatrix G(d);
@@ -28,11 +30,12 @@ std::size_t cell(const disjunctive_table& t, int i, int k) {
 
 // (B B^T)(i, i') = sum over positions where i and i' share a column j of
 // 1 / (c_j L): each column's members pair up within that column only.
-NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
+NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t, const analysis_progress& progress) {
     const int n = t.n;
     std::vector<double> g(static_cast<std::size_t>(n) * n, 0.0);
     std::vector<std::vector<int>> members(static_cast<std::size_t>(t.J));
     for (int k = 0; k < t.L; ++k) {
+        if (progress) progress(kCrossProductStage, k, t.L);
         for (int i = 0; i < n; ++i) members[t.column_of[cell(t, i, k)]].push_back(i);
         for (int i = 0; i < n; ++i) {
             const int j = t.column_of[cell(t, i, k)];
@@ -51,12 +54,13 @@ NEWMAT::SymmetricMatrix sequence_cross_product(const disjunctive_table& t) {
 }
 
 // (B^T B)(j, j') = sum over sequences having both columns of 1 / (L sqrt(c_j c_j')).
-NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
+NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t, const analysis_progress& progress) {
     const int J = t.J;
     std::vector<double> g(static_cast<std::size_t>(J) * J, 0.0);
     std::vector<double> scale(static_cast<std::size_t>(J));
     for (int j = 0; j < J; ++j) scale[j] = 1.0 / std::sqrt(t.counts[j] * t.L);
-    for (int i = 0; i < t.n; ++i)
+    for (int i = 0; i < t.n; ++i) {
+        if (progress) progress(kCrossProductStage, i, t.n);
         for (int k = 0; k < t.L; ++k) {
             int a = t.column_of[cell(t, i, k)];
             for (int k2 = 0; k2 < t.L; ++k2) {
@@ -64,33 +68,46 @@ NEWMAT::SymmetricMatrix column_cross_product(const disjunctive_table& t) {
                 if (b <= a) g[static_cast<std::size_t>(a) * J + b] += scale[a] * scale[b];
             }
         }
+    }
     return lower_triangle(g, J);
 }
 
 }  // namespace
 
-NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t,
-                                                   cross_product_route route) {
-    return route == cross_product_route::sequences ? sequence_cross_product(t) : column_cross_product(t);
+NEWMAT::SymmetricMatrix standardised_cross_product(const disjunctive_table& t, cross_product_route route,
+                                                   const analysis_progress& progress) {
+    return route == cross_product_route::sequences ? sequence_cross_product(t, progress)
+                                                   : column_cross_product(t, progress);
 }
 
 double analysis_bytes(const disjunctive_table& t) {
     const double n = t.n, J = t.J, L = t.L;
     const double d = std::min(n, J);
-    return 28 * d * d + 8 * d * (2 * n + J) + 4 * n * L + 48 * J;
+    return 16 * d * d + 8 * d * (n + J + d) + 4 * n * L + 48 * J;
 }
 
 void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
-    eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns);
+    eigen_descomposition(r, t, analysis_progress());
 }
 
-void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
-                          cross_product_route route) {
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t, const analysis_progress& progress) {
+    eigen_descomposition(r, t, t.n <= t.J ? cross_product_route::sequences : cross_product_route::columns, progress);
+}
+
+void eigen_descomposition(correspondence_results& r, const disjunctive_table& t, cross_product_route route,
+                          const analysis_progress& progress) {
     const int n = t.n, L = t.L, J = t.J;
     const bool by_sequences = route == cross_product_route::sequences;
     NEWMAT::DiagonalMatrix mu;
     NEWMAT::Matrix vectors;
-    symmetric_eigen(standardised_cross_product(t, route), mu, vectors);
+    {
+        NEWMAT::SymmetricMatrix product = standardised_cross_product(t, route, progress);
+        if (progress) {
+            const std::string side = std::to_string(product.Nrows());
+            progress("correspondence analysis: eigen-decomposition of a " + side + " x " + side + " matrix", 0, 0);
+        }
+        symmetric_eigen_releasing(product, mu, vectors);
+    }
     const int d = mu.Nrows();
 
     // Count from the top while sqrt(mu) >= 1/L; a slightly negative
@@ -111,44 +128,39 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
     }
 
     // newmat keeps a Matrix row by row in one block: rows are indexed directly.
-    r.V.ReSize(n, m);
-    double* V = r.V.Store();
     const double* E = vectors.Store();  // d x d, eigenvector a in column a
     if (by_sequences) {
+        r.V.ReSize(n, m);
+        double* V = r.V.Store();
         for (int i = 0; i < n; ++i)
             for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = E[static_cast<std::size_t>(i) * d + first + a];
+        r.T.ReSize(0, 0);
     } else {
-        // V = B T diag(1 / sqrt(lambda)), T the retained column eigenvectors.
-        std::vector<double> inv(static_cast<std::size_t>(m));
-        for (int a = 0; a < m; ++a) inv[a] = 1.0 / std::sqrt(r.retained.element(a));
-        std::vector<double> sum(static_cast<std::size_t>(m));
-        for (int i = 0; i < n; ++i) {
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (int k = 0; k < L; ++k) {
-                const int j = t.column_of[cell(t, i, k)];
-                const double b = std::sqrt(t.counts[j] * L);
-                const double* T = &E[static_cast<std::size_t>(j) * d + first];
-                for (int a = 0; a < m; ++a) sum[a] += T[a] / b;
-            }
-            for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = sum[a] * inv[a];
-        }
+        r.V.ReSize(0, 0);
+        r.T.ReSize(J, m);
+        double* T = r.T.Store();
+        for (int j = 0; j < J; ++j)
+            for (int a = 0; a < m; ++a) T[static_cast<std::size_t>(j) * m + a] = E[static_cast<std::size_t>(j) * d + first + a];
     }
+    vectors.ReSize(0, 0);
 
-    // X = sqrt(n) V diag(sqrt(lambda*)).
+    // X = sqrt(n) V diag(sqrt(lambda*)), and
+    // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
+    // w_j = 1 / sqrt(c_j / N): every sequence adds its row of V to the rows
+    // of its columns.
     std::vector<double> x_scale(static_cast<std::size_t>(m));
     for (int a = 0; a < m; ++a) x_scale[a] = std::sqrt(static_cast<double>(n)) * std::sqrt(r.adjusted.element(a));
     r.X.ReSize(n, m);
     double* X = r.X.Store();
-    for (std::size_t e = 0; e < static_cast<std::size_t>(n) * m; ++e) X[e] = V[e] * x_scale[e % m];
-
-    // W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
-    // w_j = 1 / sqrt(c_j / N): every sequence adds its row of V to the rows
-    // of its columns.
     r.W.ReSize(J, m);
     r.W = 0.0;
     double* W = r.W.Store();
+    std::vector<double> v(static_cast<std::size_t>(m));
     for (int i = 0; i < n; ++i) {
-        const double* v = &V[static_cast<std::size_t>(i) * m];
+        if (progress && i % 256 == 0) progress("correspondence analysis: coordinates", i, n);
+        sequence_vector(r, t, i, v.data());
+        double* x = &X[static_cast<std::size_t>(i) * m];
+        for (int a = 0; a < m; ++a) x[a] = v[a] * x_scale[a];
         for (int k = 0; k < L; ++k) {
             const int j = t.column_of[cell(t, i, k)];
             const double b = 1.0 / std::sqrt(t.counts[j] * L);
@@ -164,6 +176,25 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         for (int a = 0; a < m; ++a) row[a] *= w * w_scale[a];
     }
     if (m > 0) derive_axis_factors(r);
+}
+
+void sequence_vector(const correspondence_results& r, const disjunctive_table& t, int i, double* row) {
+    const int m = r.m;
+    if (r.T.Nrows() == 0) {
+        const double* V = r.V.Store();
+        for (int a = 0; a < m; ++a) row[a] = V[static_cast<std::size_t>(i) * m + a];
+        return;
+    }
+    const int L = t.L;
+    const double* T = r.T.Store();
+    std::fill(row, row + m, 0.0);
+    for (int k = 0; k < L; ++k) {
+        const int j = t.column_of[cell(t, i, k)];
+        const double b = std::sqrt(t.counts[j] * L);
+        const double* column = &T[static_cast<std::size_t>(j) * m];
+        for (int a = 0; a < m; ++a) row[a] += column[a] / b;
+    }
+    for (int a = 0; a < m; ++a) row[a] *= 1.0 / std::sqrt(r.retained.element(a));
 }
 
 void derive_axis_factors(correspondence_results& r) {

@@ -21,6 +21,7 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "search_cost.h"
 #include "seqio/duplicate_names.h"
 #include "seqio/memory.h"
 #include "seqio/result_text.h"
@@ -204,9 +205,14 @@ int end_run(streams& s, const phase_outcome& o) {
 // not there is refused whenever it is given.
 bool reference_checked(const run_configuration& c) { return !c.reference_name.empty() || outputs_requested(c); }
 
-phase_outcome load(const run_configuration& c, run_findings& f) {
+phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress) {
+    progress.advanced("loading " + c.infile, 0, 0);
     std::string problem;
-    switch (loading_alignment_file(c.infile, f.alignment, problem)) {
+    const loading_status status = loading_alignment_file(c.infile, f.alignment, problem);
+    progress.finished(status != loading_status::ok ? "loading: not read"
+                                                   : "loading: " + std::to_string(f.alignment.n) + " sequences of " +
+                                                         std::to_string(f.alignment.L) + " positions");
+    switch (status) {
         case loading_status::ok: break;
         case loading_status::not_decoded: return failed(failure::alignment_not_decoded, c.infile, problem);
         case loading_status::not_opened: return failed(failure::alignment_not_opened, c.infile);
@@ -223,12 +229,15 @@ phase_outcome load(const run_configuration& c, run_findings& f) {
 // Gappy columns, outliers, then the columns that the outliers' removal
 // left gappy. The analysis needs two sequences (a lone one is its own
 // outlier) and two positions (the inertia adjustment divides by L - 1).
-phase_outcome clean(const run_configuration& c, run_findings& f) {
+phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress& progress) {
     loaded_alignment& a = f.alignment;
     int removed = 0, outliers = 0;
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
-    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept);
+    const double pairs = 0.5 * a.n * (a.n - 1.0);
+    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept,
+                      [&](double done, double total) { progress.advanced("cleaning: pairwise identities", done, total); });
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
+    progress.finished("cleaning: " + std::to_string(static_cast<long long>(pairs)) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
     const bool reference_kept = std::find(f.kept.begin(), f.kept.end(), f.reference) != f.kept.end();
@@ -281,8 +290,13 @@ phase_outcome code(const run_configuration& c, run_findings& f) {
     return go_on();
 }
 
-phase_outcome analyse(run_findings& f) {
-    eigen_descomposition(f.analysis, f.table);
+phase_outcome analyse(run_findings& f, phase_progress& progress) {
+    eigen_descomposition(f.analysis, f.table, [&](const std::string& stage, double done, double total) {
+        progress.advanced(stage, done, total);
+    });
+    progress.finished("correspondence analysis: " + std::to_string(f.table.n) + " sequences, " +
+                      std::to_string(f.table.J) + " disjunctive columns, " + std::to_string(f.analysis.m) +
+                      " axes retained");
     if (f.analysis.m == 0) return failed(failure::no_axis);
     return go_on();
 }
@@ -350,6 +364,17 @@ int fixed_number_of_groups(const run_configuration& c, int n) {
     return c.fixed_groups < k_max ? c.fixed_groups : k_max;
 }
 
+// The largest K of the search: --max-groups, within the same limit as -k.
+int searched_groups(const run_configuration& c, int n) {
+    const int k_max = maximum_groups(n);
+    return c.max_groups_option > 0 && c.max_groups_option < k_max ? c.max_groups_option : k_max;
+}
+
+// The passes of every k-means call: --passes, or else from n and -n.
+int passes_in_effect(const run_configuration& c, int n) {
+    return c.passes_option > 0 ? c.passes_option : kmeans_passes(n, c.iterations_option);
+}
+
 // One K tried, with its progress shown.
 stable_partition try_groups(const point_table& points, int K, stability_settings settings,
                             search_progress& progress) {
@@ -365,9 +390,15 @@ phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, con
     const point_table points = selected_coordinates(f);
     const stability_settings settings = search_settings(c, f);
     const int k_first = c.groups_fixed ? fixed_number_of_groups(c, points.n) : 2;
-    const int k_last = c.groups_fixed ? k_first : maximum_groups(points.n);
-    search_progress progress(io.err, search_progress_mode(c, io), k_first, k_last, settings.passes,
-                             settings.repeats);
+    const int k_last = c.groups_fixed ? k_first : searched_groups(c, points.n);
+    search_cost_model model;
+    if (k_first <= k_last) {  // too few sequences for two groups: no search
+        model = measure_search_cost(points, k_first, k_last, settings.passes, settings.repeats, c.groups_fixed,
+                                    settings.threads);
+        f.estimate = search_estimate{true, model.total_cpu(), model.total_wall(), settings.threads};
+        io.err << estimate_line(model, settings.threads, c.groups_fixed) << std::endl;
+    }
+    search_progress progress(io.err, search_progress_mode(c, io), model);
     for (int K = k_first; K <= k_last; ++K) {
         stable_partition r = try_groups(points, K, settings, progress);
         if (c.groups_fixed)
@@ -469,7 +500,8 @@ phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
     if (f.groups.basic > kMaximumCombinedGroups)
         return failed(failure::cannot_analyse, std::string(), too_many_groups(f.groups.basic));
     add_group_combinations(f.groups, c.classification);
-    f.cluster_coordinates = place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis);
+    f.cluster_coordinates =
+        place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis, f.table);
     attach_residues(f.analysis.W, f.table.labels, f.cluster_coordinates, f.groups.records);
     rank_group_residues(f.groups, f.initial_positions, c.residue_fraction, f.tables);
     f.predicted = predict_positions(f.groups, f.initial_positions, f.tables, c.minimum_group_size,
@@ -489,11 +521,11 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
     if (c.verbose && !c.axes_fixed) write_wilcoxon_values(s.report, f.p_values);
     write_axes_selected(s, f.axes, informative_percentage(f));
 
-    f.passes = kmeans_passes(f.alignment.n, c.iterations_option);
+    f.passes = passes_in_effect(c, f.alignment.n);
     if (c.groups_fixed)
         write_fixed_groups_start(s, fixed_number_of_groups(c, f.alignment.n));
     else
-        write_search_start(s, maximum_groups(f.alignment.n));
+        write_search_start(s, searched_groups(c, f.alignment.n));
     seed_search(c, f, io);
     o = cluster_sequences(c, f, io);
     if (!o.goes_on()) {
@@ -536,12 +568,13 @@ void write_duplicate_names(const run_configuration& c, const run_findings& f, st
 }
 
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
-    phase_outcome o = load(c, f);
+    phase_progress progress(io.err, search_progress_mode(c, io));
+    phase_outcome o = load(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     write_duplicate_names(c, f, io.err);
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
-    o = clean(c, f);
+    o = clean(c, f, progress);
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
     write_moved_reference(f, io.err);
@@ -551,7 +584,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_disjunctive_columns(s, f.table.J);
     if (!o.goes_on()) return end_run(s, o);
 
-    o = analyse(f);
+    o = analyse(f, progress);
     if (!o.goes_on()) return end_run(s, o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 

@@ -38,13 +38,20 @@ double sign_of_largest(const double* v, int n) {
 
 }  // namespace
 
-void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values,
-                     NEWMAT::Matrix& vectors) {
+namespace {
+
+// `released`, when given, is `a` itself, emptied once LAPACK has its copy.
+// The vectors' matrix is taken only once LAPACK's copies are gone but one.
+void decompose(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values, NEWMAT::Matrix& vectors,
+               NEWMAT::SymmetricMatrix* released) {
     if (openblas_set_num_threads) openblas_set_num_threads(1);
     const int n = a.Nrows();
     values.ReSize(n);
-    vectors.ReSize(n, n);
-    if (n == 0) return;
+    vectors.ReSize(0, 0);
+    if (n == 0) {
+        vectors.ReSize(n, n);
+        return;
+    }
     // Column-major full copy; the upper triangle is what LAPACK reads.
     std::vector<double> full(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     // newmat stores the lower triangle row by row; read as columns of a
@@ -52,6 +59,7 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
     const double* packed = a.Store();
     for (int i = 0; i < n; ++i)
         for (int j = 0; j <= i; ++j) full[static_cast<std::size_t>(i) * n + j] = *packed++;
+    if (released) released->ReSize(0);
     std::vector<double> w(static_cast<std::size_t>(n));
     std::vector<double> z(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
     std::vector<int> isuppz(2 * static_cast<std::size_t>(n));
@@ -78,6 +86,8 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
         throw NEWMAT::ConvergenceException(
             ("Symmetric eigen-decomposition failed (LAPACK dsyevr info " + std::to_string(info) + ")")
                 .c_str());
+    std::vector<double>().swap(full);
+    vectors.ReSize(n, n);
     double* store = vectors.Store();  // row-major
     for (int k = 0; k < n; ++k) {
         values.element(k) = w[k];
@@ -85,6 +95,18 @@ void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& v
         double sign = sign_of_largest(v, n);
         for (int i = 0; i < n; ++i) store[static_cast<std::size_t>(i) * n + k] = sign * v[i];
     }
+}
+
+}  // namespace
+
+void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values,
+                     NEWMAT::Matrix& vectors) {
+    decompose(a, values, vectors, nullptr);
+}
+
+void symmetric_eigen_releasing(NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values,
+                               NEWMAT::Matrix& vectors) {
+    decompose(a, values, vectors, &a);
 }
 
 }  // namespace grovet

@@ -14,4 +14,9 @@ namespace grovet {
 void symmetric_eigen(const NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values,
                      NEWMAT::Matrix& vectors);
 
+// The same, releasing `a` once LAPACK has its copy: at the analysis's
+// sizes the matrix is hundreds of megabytes.
+void symmetric_eigen_releasing(NEWMAT::SymmetricMatrix& a, NEWMAT::DiagonalMatrix& values,
+                               NEWMAT::Matrix& vectors);
+
 }  // namespace grovet

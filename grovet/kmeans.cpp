@@ -41,6 +41,11 @@ void seed_uniform_from(unsigned seed) {
     s2 = std::rand();
 }
 
+void uniform_state(int& seed1, int& seed2) {
+    seed1 = s1;
+    seed2 = s2;
+}
+
 bool uniform_seeded() { return s1 != 0 && s2 != 0; }
 
 double uniform() {

@@ -28,6 +28,10 @@ void seed_uniform(int s1, int s2);
 // in place of the clock's time (srand, then two rand() values).
 void seed_uniform_from(unsigned seed);
 
+// The generator's state, which seed_uniform restores: draws made between
+// the two leave no trace on the draws after.
+void uniform_state(int& s1, int& s2);
+
 // Whether the generator has a state (from a seed or a first draw).
 bool uniform_seeded();
 

@@ -142,6 +142,10 @@ bool percent_value(const std::string& word, double& value) {
     return value > 0 && value <= 100;
 }
 
+constexpr unsigned long long kFewestPasses = 100;
+constexpr unsigned long long kMostPasses = 100000000;
+constexpr unsigned long long kMostSearchedGroups = 50;
+
 const long_option_row kLongOptions[] = {
     {"--threads", true, "a whole number of threads from 1 to 4096 (e.g. --threads 4)",
      [](run_configuration& c, const std::string& v) {
@@ -161,6 +165,20 @@ const long_option_row kLongOptions[] = {
     {"--progress", false, "",
      [](run_configuration& c, const std::string&) {
          c.progress_lines = true;
+         return true;
+     }},
+    {"--passes", true, "a whole number of k-means passes from 100 to 100000000 (e.g. --passes 2000)",
+     [](run_configuration& c, const std::string& v) {
+         unsigned long long n;
+         if (!whole_number(v, kFewestPasses, kMostPasses, n)) return false;
+         c.passes_option = static_cast<int>(n);
+         return true;
+     }},
+    {"--max-groups", true, "a whole number of groups from 2 to 50 (e.g. --max-groups 20)",
+     [](run_configuration& c, const std::string& v) {
+         unsigned long long n;
+         if (!whole_number(v, 2, kMostSearchedGroups, n)) return false;
+         c.max_groups_option = static_cast<int>(n);
          return true;
      }},
     {"--ref", true, "the name of a sequence of the alignment, as in its header without \">\" (e.g. --ref 3TGI_A)",
@@ -351,6 +369,19 @@ bool parse_long_option(const long_option_row& row, int argc, const char* const* 
     return true;
 }
 
+// Options that set the same thing two ways.
+bool options_compatible(const run_configuration& config, std::ostream& out) {
+    const char* clash = nullptr;
+    if (config.passes_option > 0 && config.iterations_option > 0)
+        clash = "Error: --passes and -n both set the number of k-means passes; give one of them";
+    else if (config.max_groups_option > 0 && config.groups_fixed)
+        clash = "Error: --max-groups bounds the groups searched and -k fixes their number; give one of them";
+    if (!clash) return true;
+    line(out, clash);
+    line(out, kNotExecuted);
+    return false;
+}
+
 }  // namespace
 
 parse_status parse_command_line(int argc, const char* const* argv, run_configuration& config,
@@ -396,6 +427,7 @@ parse_status parse_command_line(int argc, const char* const* argv, run_configura
             return parse_status::error;
         }
     }
+    if (!options_compatible(config, out)) return parse_status::error;
     if (!have_infile) {
         report_missing(out, "infile", "-i dir/infile");
         return parse_status::error;

@@ -24,26 +24,23 @@ std::string clock_text(double seconds) {
     return text;
 }
 
-search_progress::search_progress(std::ostream& err, progress_mode mode, int k_first, int k_last, int passes,
-                                 int repeats)
-    : err_(err), mode_(mode), k_first_(k_first), k_last_(k_last), passes_(passes), repeats_(repeats),
-      start_(std::chrono::steady_clock::now()) {}
+search_progress::search_progress(std::ostream& err, progress_mode mode, const search_cost_model& model)
+    : err_(err), mode_(mode), model_(model), k_first_(model.k_first()), k_last_(model.k_last()),
+      passes_(model.passes()), repeats_(model.repeats()), start_(std::chrono::steady_clock::now()) {}
 
 double search_progress::elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-// A pass costs about K distances per row and step. The K not yet decided are
-// expected to take as many calls as the decided ones took on average (all
-// of them before any is decided).
+// The model's time left, scaled by how the time taken so far compares with
+// the model's for the same passes. The model's own figure counts as
+// kPriorSeconds of it, so that the first seconds do not swing the estimate
+// and a machine that turns busier or quieter shows later on.
 double search_progress::remaining_estimate(int K, int call, int booked) const {
-    const double done = work_done_ + static_cast<double>(K) * ((call - 1) * static_cast<double>(passes_) + booked);
-    if (done <= 0) return -1;
-    const double rate = elapsed() / done;
-    const double calls = k_decided_ > 0 ? calls_finished_ / k_decided_ : repeats_;
-    double left = std::max(0.0, calls - call) * passes_ * K + (passes_ - booked) * static_cast<double>(K);
-    for (int k = K + 1; k <= k_last_; ++k) left += calls * passes_ * k;
-    return rate * left;
+    constexpr double kPriorSeconds = 10;
+    const double done = modelled_done_ + model_.wall_of_calls(K, call - 1) + booked * model_.wall_per_pass(K);
+    const double scale = (elapsed() + kPriorSeconds) / (done + kPriorSeconds);
+    return scale * model_.wall_left(K, call, booked);
 }
 
 void search_progress::passes_booked(int K, int call, int booked) {
@@ -56,24 +53,62 @@ void search_progress::passes_booked(int K, int call, int booked) {
                        std::to_string(repeats_) + ", pass " + std::to_string(booked) + " of " +
                        std::to_string(passes_) + ", " + clock_text(now) + " elapsed";
     const double left = remaining_estimate(K, call, booked);
-    if (left >= 0 && now >= 2) text += ", about " + clock_text(left) + " left";
+    if (now >= 2) text += ", about " + clock_text(left) + " left";
     err_ << "\r" << text << "\033[K" << std::flush;
     line_shown_ = true;
 }
 
 void search_progress::groups_tried(int K, int calls, bool stable) {
-    work_done_ += static_cast<double>(K) * calls * passes_;
-    calls_finished_ += calls;
-    ++k_decided_;
+    modelled_done_ += model_.wall_of_calls(K, calls);
     if (mode_ != progress_mode::lines) return;
     err_ << "k-means: " << K << " groups (" << k_first_ << " to " << k_last_ << ") " << (stable ? "stable" : "unstable")
          << " after " << calls << (calls == 1 ? " call" : " calls") << " of " << passes_ << " passes, "
          << clock_text(elapsed()) << " elapsed";
     if (K < k_last_) {
-        const double left = remaining_estimate(K + 1, 1, 0);
-        if (left >= 0) err_ << ", about " << clock_text(left) << " left";
+        err_ << ", about " << clock_text(remaining_estimate(K + 1, 1, 0)) << " left";
     }
     err_ << std::endl;
+}
+
+phase_progress::phase_progress(std::ostream& err, progress_mode mode) : err_(err), mode_(mode) {}
+
+double phase_progress::since(std::chrono::steady_clock::time_point t) const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void phase_progress::advanced(const std::string& stage, double done, double total) {
+    if (mode_ == progress_mode::off) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!started_) {
+        phase_start_ = now;
+        started_ = true;
+    }
+    const bool new_stage = stage != stage_;
+    if (new_stage) {
+        stage_ = stage;
+        stage_start_ = now;
+    }
+    if (mode_ != progress_mode::in_place) return;
+    const double elapsed = since(phase_start_);
+    if (!new_stage && last_shown_ >= 0 && elapsed - last_shown_ < kRefreshSeconds) return;
+    last_shown_ = elapsed;
+    std::string text = stage;
+    const double in_stage = since(stage_start_);
+    if (total > 0) text += ", " + std::to_string(static_cast<int>(100 * done / total)) + " %";
+    text += ", " + clock_text(elapsed) + " elapsed";
+    if (total > 0 && done > 0 && in_stage >= 2) text += ", about " + clock_text(in_stage * (total - done) / done) + " left";
+    err_ << "\r" << text << "\033[K" << std::flush;
+    line_shown_ = true;
+}
+
+void phase_progress::finished(const std::string& summary) {
+    if (mode_ == progress_mode::in_place && line_shown_) err_ << "\r\033[K" << std::flush;
+    if (mode_ == progress_mode::lines)
+        err_ << summary << ", " << clock_text(started_ ? since(phase_start_) : 0) << " elapsed" << std::endl;
+    started_ = false;
+    line_shown_ = false;
+    stage_.clear();
+    last_shown_ = -1;
 }
 
 void search_progress::finish() {

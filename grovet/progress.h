@@ -6,14 +6,17 @@
 #include <ostream>
 #include <string>
 
+#include "search_cost.h"
+
 namespace grovet {
 
 enum class progress_mode { off, in_place, lines };
 
 class search_progress {
 public:
-    // K from k_first to k_last, `repeats` calls of `passes` each at most.
-    search_progress(std::ostream& err, progress_mode mode, int k_first, int k_last, int passes, int repeats);
+    // The search of the model: K from its k_first to k_last, at most its
+    // repeats calls of its passes each; the time left comes from its costs.
+    search_progress(std::ostream& err, progress_mode mode, const search_cost_model& model);
 
     // Passes booked so far in call `call` for K groups.
     void passes_booked(int K, int call, int booked);
@@ -30,12 +33,37 @@ private:
 
     std::ostream& err_;
     progress_mode mode_;
+    const search_cost_model& model_;
     int k_first_, k_last_, passes_, repeats_;
     std::chrono::steady_clock::time_point start_;
     double last_shown_ = -1;
-    double work_done_ = 0;       // passes weighted by K, for the rate
-    double calls_finished_ = 0;  // over the K decided, for the estimate
-    int k_decided_ = 0;
+    double modelled_done_ = 0;   // modelled wall seconds of the K decided
+    bool line_shown_ = false;
+};
+
+// Progress of a long phase before the search (loading, cleaning, the
+// correspondence analysis), under the same rules: rewritten in place on a
+// terminal, a line at the end of each phase when asked for, else nothing.
+class phase_progress {
+public:
+    phase_progress(std::ostream& err, progress_mode mode);
+
+    // The phase has done `done` of `total` of its work (total 0: it cannot
+    // tell). A new `stage` text restarts the clock of the time left.
+    void advanced(const std::string& stage, double done, double total);
+
+    // The phase is over; `summary` says what it did ("cleaning: 10000 sequences").
+    void finished(const std::string& summary);
+
+private:
+    double since(std::chrono::steady_clock::time_point t) const;
+
+    std::ostream& err_;
+    progress_mode mode_;
+    std::chrono::steady_clock::time_point phase_start_, stage_start_;
+    std::string stage_;
+    double last_shown_ = -1;
+    bool started_ = false;
     bool line_shown_ = false;
 };
 

@@ -35,6 +35,8 @@ struct run_configuration {
     bool groups_fixed = false;          // -k
     int fixed_groups = 0;
     int iterations_option = 0;          // -n; 0 when not given
+    int passes_option = 0;              // --passes: passes per k-means call; 0 when not given
+    int max_groups_option = 0;          // --max-groups: the largest K searched; 0 when not given
     bool verbose = false;               // -v
     int threads = 0;                    // --threads; 0: the cores the process may run on
     bool seed_given = false;            // --seed

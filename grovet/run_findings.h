@@ -19,6 +19,15 @@ namespace grovet {
 // How a complete run ended: with SDPs, or with one of the negative results.
 enum class run_outcome { sdps_predicted, no_sdp_predicted, no_stable_groups, not_enough_group_diversity };
 
+// The k-means search's cost as estimated before it started, from passes
+// timed on its own points (see search_cost.h).
+struct search_estimate {
+    bool made = false;        // a search (or -k clustering) was estimated
+    double cpu_seconds = 0;   // CPU time of all its threads
+    double wall_seconds = 0;  // wall-clock time
+    int threads = 0;          // threads it runs on
+};
+
 struct run_findings {
     loaded_alignment alignment;              // cleaned in place, then released by the coding;
                                              // its letters stay as read
@@ -36,6 +45,7 @@ struct run_findings {
     bool seeded = false;                     // the generator was seeded for the search
     unsigned seed = 0;                       // with this number
     int passes = 0;                          // k-means restarts per call
+    search_estimate estimate;                // the search's cost, before it started
     std::vector<stable_partition> stable;    // every stable K of the search
     stable_partition chosen;                 // the partition kept (unsupervised)
     group_set groups;

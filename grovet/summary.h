@@ -77,6 +77,7 @@ struct run_summary {
     run_outcome outcome = run_outcome::sdps_predicted;
     run_counts counts;
     std::vector<std::string> outlier_names;  // as the cleaning removed them
+    search_estimate estimate;                // the search's cost, estimated before it started
     bool seeded = false;                     // the search's generator was seeded ...
     unsigned seed = 0;                       // ... with this number
     std::vector<column_row> columns;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "output_text.h"
+#include "search_cost.h"
 
 namespace grovet {
 
@@ -37,6 +38,11 @@ std::string table_header(const run_configuration& c, const run_summary& s) {
                      ", was removed as an outlier)";
     fields.push_back({"reference", reference});
     fields.push_back({"outcome", outcome_words(s.outcome)});
+    if (s.estimate.made)
+        fields.push_back({"estimated search", duration_text(s.estimate.wall_seconds) + " on " +
+                                                  std::to_string(s.estimate.threads) + " thread" +
+                                                  (s.estimate.threads == 1 ? "" : "s") + ", " +
+                                                  duration_text(s.estimate.cpu_seconds) + " of CPU (before the search)"});
     if (!s.specificity.empty()) {
         fields.push_back({"specificity scores", std::to_string(s.specificity_used.shuffles) +
                                                     " shuffles of the group labels from seed " +

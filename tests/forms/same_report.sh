@@ -20,8 +20,8 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/write_forms.py" "$family" "$work" || { echo "FAIL: write_forms.py"; exit 1; }
 
 # run FORM: runs the program on family.FORM in its own folder, with the
-# file's name replaced by INPUT in everything it wrote and the tables' date
-# lines left out.
+# file's name replaced by INPUT in everything it wrote, and the lines that
+# depend on the clock (dates, grovet's estimate of its search) left out.
 run() {
     local form=$1 dir=$work/run.$1
     mkdir "$dir"
@@ -35,7 +35,8 @@ run() {
         esac >stdout 2>stderr
         echo "status $?" >status
         rm "family.$form"
-        for f in *; do sed -i -e "s/family\.$form/INPUT/g" -e '/# date: /d' "$f"; done
+        for f in *; do sed -i -e "s/family\.$form/INPUT/g" -e '/# date: /d' -e '/# estimated search: /d' \
+            -e '/^Estimated clustering: /d' "$f"; done
     )
 }
 

@@ -26,7 +26,9 @@
 #
 # The "# program:" and "# date:" header lines of written tables and pages
 # change with the build and the day; they are compared as "# program: -" and
-# "# date: -".
+# "# date: -". So are grovet's "# estimated search:" header lines and the
+# figures of its "Estimated search:" line on standard error, which come from
+# the time passes take on the machine.
 #
 # A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
 # golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
@@ -93,6 +95,9 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     # every commit and is absent outside a checkout: it is compared without.
     sed -i -E '1s/^([a-z]+ [0-9][0-9.]* \(alignment suite), commit [0-9a-f]+(-modified)?\)$/\1)/' \
         "$work/stdout"
+    # The k-means search's cost estimate on standard error comes from the
+    # time some passes take on this machine: compared without its figures.
+    sed -i -E 's/^(Estimated (search|clustering):) .*(; --passes .*)$/\1 -\3/' "$work/stderr"
     actual_status=$(cat "$work/status")
     problems=()
     [ "$actual_status" = "$status" ] || problems+=("exit status $actual_status, expected $status")
@@ -112,7 +117,7 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     written=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name data ! -name testdata \
               ! -name examples ! -name shared -printf '%f\n' | sort)
     for file in $written; do
-        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date): .*/\1# \2: -/' "$work/run/$file"
+        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date|estimated search): .*/\1# \2: -/' "$work/run/$file"
     done
     expected_files=""
     [ -d "$golden/$name.files" ] && expected_files=$(cd "$golden/$name.files" && ls -A | sort)
