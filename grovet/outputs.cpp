@@ -2,6 +2,7 @@
 #include "outputs.h"
 
 #include "html_page.h"
+#include "structure_output.h"
 #include "tables.h"
 #include "viewers.h"
 
@@ -21,6 +22,8 @@ const std::vector<output_kind>& output_kinds() {
          &run_configuration::chimerax_file, {""}, chimerax_script},
         {"--html", "the name of the page to write (e.g. --html family.html)", &run_configuration::html_file, {""},
          html_page},
+        {"--structure-out", "the structure to write with scores as B-factors (e.g. --structure-out coloured.cif)",
+         &run_configuration::structure_out_file, {""}, coloured_structure},
     };
     return kinds;
 }
@@ -49,7 +52,7 @@ bool outputs_requested(const run_configuration& c) { return !output_files(c).emp
 bool check_output_folders(const run_configuration& c, std::ostream& out) {
     // The report is opened after this check; an output on the same path
     // would replace it.
-    const std::vector<std::string> inputs{c.infile, c.function_coding_file};
+    const std::vector<std::string> inputs{c.infile, c.function_coding_file, c.structure_file};
     for (const std::string& file : output_files(c)) {
         std::string problem = seqio::output_problem(file, inputs);
         if (problem.empty() && (file == c.outfile || seqio::same_file(file, c.outfile))) problem = "it is the report";
