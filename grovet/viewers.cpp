@@ -126,8 +126,10 @@ std::string column_with_reference(const column_row& r) {
 const char* const kPymolUse =
     "To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).";
 const char* const kChimeraxUse = "To use: open a structure in ChimeraX, then this file (open and its name).";
-const char* const kPymolLoads = "To use: run this file in PyMOL (pymol and its name); it loads the structure first.";
-const char* const kChimeraxLoads = "To use: open this file in ChimeraX (open and its name); it opens the structure first.";
+const char* const kPymolLoads =
+    "To use: run this file in PyMOL from its folder (pymol and its name): it loads the structure first.";
+const char* const kChimeraxLoads =
+    "To use: open this file in ChimeraX from its folder (open and its name): it opens the structure first.";
 
 // The comment lines that open both scripts; `use` says how to run it.
 std::string script_header(const run_configuration& c, const run_summary& s, const sdp_residues& sdps,
@@ -217,15 +219,24 @@ std::string chimerax_quoted(const std::string& text) {
     return quote + one_line(text) + quote;
 }
 
-std::string absolute_path(const std::string& file) {
+// The structure as a script names it: an absolute name as given, a relative
+// one from the script's folder (the viewers read it from the folder they
+// are started in: the script's, for "pymol sdps.pml").
+std::string structure_name_for(const std::string& script, const std::string& structure) {
+    namespace fs = std::filesystem;
+    if (fs::path(structure).is_absolute()) return structure;
     std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(file, error);
-    return error ? file : path.string();
+    const fs::path file = fs::absolute(structure, error).lexically_normal();
+    const fs::path folder = fs::absolute(script, error).lexically_normal().parent_path();
+    if (error) return structure;
+    const fs::path relative = file.lexically_relative(folder);
+    return relative.empty() ? file.string() : relative.string();
 }
 
 std::string pymol_commands(const run_configuration& c, const sdp_residues& sdps) {
     std::ostringstream t;
-    if (!c.structure_file.empty()) t << "/cmd.load(" << python_string(absolute_path(c.structure_file)) << ")\n";
+    if (!c.structure_file.empty())
+        t << "/cmd.load(" << python_string(structure_name_for(c.pymol_file, c.structure_file)) << ")\n";
     if (sdps.placed.empty()) return t.str();
     const std::string chain = "chain " + sdps.chain + " and resi ";
     for (const rank_step& step : kRankSteps)
@@ -242,7 +253,8 @@ std::string pymol_commands(const run_configuration& c, const sdp_residues& sdps)
 
 std::string chimerax_commands(const run_configuration& c, const sdp_residues& sdps) {
     std::ostringstream t;
-    if (!c.structure_file.empty()) t << "open " << chimerax_quoted(absolute_path(c.structure_file)) << "\n";
+    if (!c.structure_file.empty())
+        t << "open " << chimerax_quoted(structure_name_for(c.chimerax_file, c.structure_file)) << "\n";
     if (sdps.placed.empty()) return t.str();
     t << "name grovet_sdps " << chimerax_spec(sdps.chain, sdps.placed) << "\n";
     for (const auto& [step, placed] : sdps_by_step(sdps))
