@@ -258,7 +258,7 @@ phase_outcome place_structure(const run_configuration& c, run_findings& f, const
     if (m.identity() < kLeastIdentity || m.mapped < kLeastMappedResidues)
         return failed(failure::structure_unusable, c.structure_file,
                       "The family does not match the structure: " + through + "; at least " +
-                          percent_text(kLeastIdentity) + " % identity and " + std::to_string(kLeastMappedResidues) +
+                          seqio::general_number(kLeastIdentity) + " % identity and " + std::to_string(kLeastMappedResidues) +
                           " mapped residues are needed");
     io.err << "Structure: " << through << std::endl;
     f.structure = std::move(structure);

@@ -101,6 +101,15 @@ bool looks_like_cif(const std::string& text) {
     return word == "data_";
 }
 
+// A PDB file cut short ends inside an atom line, before its coordinates.
+bool cut_short_pdb(const std::string& text) {
+    std::size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+    const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    const std::string last = text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return (last.compare(0, 4, "ATOM") == 0 || last.compare(0, 6, "HETATM") == 0) && last.size() < 54;
+}
+
 gemmi::Structure parse_pdb(const std::string& text, const std::string& path) {
     try {
         return gemmi::read_pdb_from_memory(text.data(), text.size(), path);
@@ -211,25 +220,29 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
     std::string text;
     switch (read_text(path, text)) {
         case text_status::ok: break;
-        case text_status::not_opened: detail = "the file cannot be opened"; return structure_status::not_opened;
+        case text_status::not_opened: detail = "The file cannot be opened"; return structure_status::not_opened;
         case text_status::too_large:
-            detail = "the file is too large for the memory available";
+            detail = "The file is too large for the memory available";
             return structure_status::too_large;
         case text_status::truncated:
-            detail = "the compressed file is damaged or cut short";
+            detail = "The compressed file is damaged or cut short";
             return structure_status::not_a_structure;
     }
     if (blank_text(text)) {
-        detail = "the file is empty";
+        detail = "The file is empty";
         return structure_status::empty;
     }
     if (binary_text(text)) {
-        detail = "the file is not text: not a PDB or mmCIF file";
+        detail = "The file is not text: not a PDB or mmCIF file";
         return structure_status::binary;
     }
     auto document = std::make_shared<structure_document>();
     gemmi::Structure& st = document->structure;
     s.pdb_format = !looks_like_cif(text);
+    if (s.pdb_format && cut_short_pdb(text)) {
+        detail = "The file is cut short: its last atom line ends before the coordinates";
+        return structure_status::not_a_structure;
+    }
     try {
         if (s.pdb_format)
             st = parse_pdb(text, path);
@@ -237,17 +250,17 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
             st = gemmi::make_structure(gemmi::cif::read_memory(text.data(), text.size(), path.c_str()));
         gemmi::setup_entities(st);
     } catch (const std::exception& e) {
-        detail = std::string("not a readable ") + (s.pdb_format ? "PDB" : "mmCIF") + " file (" + e.what() + ")";
+        detail = std::string("Not a readable ") + (s.pdb_format ? "PDB" : "mmCIF") + " file (" + e.what() + ")";
         return structure_status::not_a_structure;
     }
     if (st.models.empty() || atom_count(st.models.front()) == 0) {
-        detail = std::string("no atoms were found: not a ") + (s.pdb_format ? "PDB" : "mmCIF") + " structure";
+        detail = std::string("No atoms were found: not a ") + (s.pdb_format ? "PDB" : "mmCIF") + " structure";
         return structure_status::not_a_structure;
     }
     s.path = path;
     collect(st.models.front(), s);
     if (s.chains.empty()) {
-        detail = "the first model holds no protein chain";
+        detail = "The first model holds no protein chain";
         return structure_status::no_protein_chain;
     }
     s.document = std::move(document);
