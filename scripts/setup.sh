@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The suite's build and tests; chromium-headless-shell and libxml2-utils
+# The suite's build and tests (gemmi with PEGTL and stb reads and writes
+# grovet's structures, parasail aligns them); chromium-headless-shell and libxml2-utils
 # check grovet's page; pymol, jalview and unzip load its viewer files in the
 # viewers themselves (label viewers); ncbi-data holds the BLOSUM and PAM
 # matrices in the NCBI layout that the matrix tests read (they skip when it
@@ -13,6 +14,7 @@ cd "$(dirname "$0")/.."
 # package; the last line: the many-families workflow, its converters of
 # alignment formats and its tests.
 packages=(g++ make cmake libgtest-dev libnewmat10-dev libboost-regex-dev
+          gemmi-dev tao-pegtl-dev libstb-dev zlib1g-dev libparasail-dev
           r-base-core liblapack-dev libopenblas-dev
           chromium-headless-shell libxml2-utils
           pymol jalview unzip ncbi-data
