@@ -48,6 +48,7 @@ test_pool pool_of(const structure_chain& chain, const structure_mapping& m, cons
 clustering_result test_columns(const test_pool& p, const std::vector<int>& columns, const structure_summary& x) {
     clustering_result r;
     r.columns = static_cast<int>(columns.size());
+    r.set = columns;
     std::vector<int> chosen;
     for (int column : columns) {
         const int place = p.place_of_column[static_cast<std::size_t>(column - 1)];

@@ -32,7 +32,8 @@ struct structure_column {
 // them are on the structure.
 struct clustering_result {
     bool tested = false;
-    int columns = 0;  // columns in the set, mapped or not
+    int columns = 0;            // columns in the set, mapped or not
+    std::vector<int> set;       // the set's columns, 1-based
     clustering_test test;
 };
 

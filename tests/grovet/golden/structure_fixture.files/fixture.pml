@@ -1,6 +1,6 @@
 # grovet: the SDP residues on chain A of data/structure/structure.pdb, coloured by average rank
 # program: -
-# command: grovet -i data/structure/structure.fasta -o out.txt -f data/structure/structure.tsv -s 0 -r 100 -c 12 --structure data/structure/structure.pdb --tsv fixture --pymol fixture.pml --chimerax fixture.cxc --structure-out coloured.cif
+# command: grovet -i data/structure/structure.fasta -o out.txt -f data/structure/structure.tsv -s 0 -r 100 -c 12 --structure data/structure/structure.pdb --tsv fixture --pymol fixture.pml --chimerax fixture.cxc --structure-out coloured.cif --html fixture.html
 # date: -
 # structure: data/structure/structure.pdb, chain A, through ref: 97.4 % identity, 39 of its 39 residues mapped
 # To use: run this file in PyMOL from its folder (pymol and its name): it loads the structure first.
