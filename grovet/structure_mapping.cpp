@@ -52,9 +52,13 @@ struct traceback_deleter {
 // Identical pairs of the best global alignment, without its path.
 int identical_pairs(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return 0;
+    const int la = static_cast<int>(a.size()), lb = static_cast<int>(b.size());
+    // 16-bit lanes are the fastest that hold the scores of most chains; a
+    // saturated score is computed again in 32 bits.
     std::unique_ptr<parasail_result_t, result_deleter> r(
-        parasail_nw_stats_striped_sat(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                      kGapOpen, kGapExtend, &parasail_blosum62));
+        parasail_nw_stats_striped_16(a.data(), la, b.data(), lb, kGapOpen, kGapExtend, &parasail_blosum62));
+    if (r && parasail_result_is_saturated(r.get()))
+        r.reset(parasail_nw_stats_striped_32(a.data(), la, b.data(), lb, kGapOpen, kGapExtend, &parasail_blosum62));
     return r ? parasail_result_get_matches(r.get()) : 0;
 }
 
