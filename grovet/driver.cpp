@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "seqio/memory.h"
 #include "seqio/result_text.h"
 #include "structure_mapping.h"
+#include "structure_output.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -244,6 +246,15 @@ phase_outcome place_structure(const run_configuration& c, run_findings& f, const
     std::string detail;
     if (read_structure(c.structure_file, *structure, detail) != structure_status::ok)
         return failed(failure::structure_unusable, c.structure_file, detail);
+    // A format that cannot hold the structure is found out now, not after
+    // the analysis.
+    if (!c.structure_out_file.empty()) try {
+            structure_with_b_factors(*structure, {},
+                                     structure_out_format(c.structure_out_file) == structure_format::pdb);
+        } catch (const std::runtime_error& e) {
+            return failed(failure::structure_unusable, c.structure_file,
+                          std::string("For --structure-out ") + c.structure_out_file + ": " + e.what());
+        }
     const int member = c.reference_name.empty() ? -1 : f.reference;
     const std::string chain = c.chain_given ? c.chain : std::string();
     if (map_structure(*structure, f.alignment.letters, member, chain, f.mapping) != mapping_status::ok)

@@ -6,6 +6,8 @@
 #include "tables.h"
 #include "viewers.h"
 
+#include <stdexcept>
+
 #include "seqio/output_file.h"
 
 namespace grovet {
@@ -69,7 +71,14 @@ bool write_outputs(const run_configuration& c, const run_findings& f, std::strin
     for (const output_kind& kind : output_kinds()) {
         const std::vector<std::string> files = files_of(c, kind);
         if (files.empty()) continue;
-        const std::vector<std::string> texts = kind.write(c, s);
+        std::vector<std::string> texts;
+        try {
+            texts = kind.write(c, s);
+        } catch (const std::runtime_error& e) {  // a format that cannot hold what it is given
+            failed = files.front();
+            reason = e.what();
+            return false;
+        }
         for (std::size_t k = 0; k < files.size(); ++k)
             if (!seqio::write_file_atomically(files[k], texts[k], reason)) {
                 failed = files[k];

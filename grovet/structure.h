@@ -61,7 +61,8 @@ struct residue_b_factor {
 };
 
 // The whole structure, every atom's B-factor set to its residue's value in
-// `values` (0 for a residue not there), as PDB or as mmCIF.
+// `values` (0 for a residue not there), as PDB or as mmCIF. Throws
+// std::runtime_error, saying why, when the format cannot hold it.
 std::string structure_with_b_factors(const loaded_structure& s, const std::vector<residue_b_factor>& values,
                                      bool as_pdb);
 

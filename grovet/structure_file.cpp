@@ -2,6 +2,7 @@
 // sees the library.
 #include "structure.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 // The writers are compiled here, once.
 #define GEMMI_WRITE_IMPLEMENTATION
@@ -41,6 +43,8 @@ enum class text_status { ok, not_opened, too_large, truncated };
 // The file's bytes, decompressed when it is gzipped (zlib reads a plain
 // file as it is).
 text_status read_text(const std::string& path, std::string& text) {
+    struct stat about;
+    if (stat(path.c_str(), &about) != 0 || S_ISDIR(about.st_mode)) return text_status::not_opened;
     std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (!probe) return text_status::not_opened;
     std::fclose(probe);
@@ -288,10 +292,15 @@ std::string structure_with_b_factors(const loaded_structure& s, const std::vecto
             }
         }
     std::ostringstream text;
-    if (as_pdb) {
-        gemmi::write_pdb(st, text);
-    } else {
-        gemmi::cif::write_cif_to_stream(text, gemmi::make_mmcif_document(st));
+    try {
+        if (as_pdb)
+            gemmi::write_pdb(st, text);
+        else
+            gemmi::cif::write_cif_to_stream(text, gemmi::make_mmcif_document(st));
+    } catch (const std::exception& e) {
+        // PDB's fixed columns cannot hold every mmCIF structure (long chain names).
+        throw std::runtime_error(std::string("the structure cannot be written as ") + (as_pdb ? "PDB" : "mmCIF") +
+                                 " (" + e.what() + ")");
     }
     return text.str();
 }

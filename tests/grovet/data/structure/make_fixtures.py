@@ -165,6 +165,10 @@ if __name__ == "__main__":
         f.write(pdb_text())
     with open("structure.cif", "w") as f:
         f.write(cif_text())
+    # Chain A named ABCDEFG: more than PDB's column holds.
+    with open("long_chain.cif", "w") as f:
+        f.write("\n".join(line[:-4] + " ABCDEFG " + line[-1:] if line.endswith(" A 1") or line.endswith(" A 2")
+                          else line for line in cif_text().split("\n")))
     with gzip.GzipFile("structure.cif.gz", "wb", mtime=0) as f:
         f.write(cif_text().encode())
     records = family()
