@@ -201,6 +201,19 @@ void collect(const gemmi::Model& model, loaded_structure& s) {
     }
 }
 
+// gemmi's PDB writer looks the month of the deposition date up in a table
+// without checking it: a date that is not YYYY-MM-DD with a month of 01-12
+// is left out of the copy written.
+void drop_odd_deposition_date(gemmi::Structure& st) {
+    const auto date = st.info.find("_pdbx_database_status.recvd_initial_deposition_date");
+    if (date == st.info.end()) return;
+    const std::string& d = date->second;
+    const bool digits = d.size() == 10 && d[4] == '-' && d[7] == '-' &&
+                        std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
+    const int month = digits ? (d[5] - '0') * 10 + (d[6] - '0') : 0;
+    if (month < 1 || month > 12) st.info.erase(date);
+}
+
 std::size_t atom_count(const gemmi::Model& model) {
     std::size_t n = 0;
     for (const gemmi::Chain& chain : model.chains)
@@ -274,6 +287,7 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
 std::string structure_with_b_factors(const loaded_structure& s, const std::vector<residue_b_factor>& values,
                                      bool as_pdb) {
     gemmi::Structure st = s.document->structure;
+    drop_odd_deposition_date(st);
     std::map<std::string, std::map<std::pair<int, char>, double>> value_of;
     for (const residue_b_factor& v : values) value_of[v.chain][{v.number, v.insertion}] = v.value;
     for (gemmi::Model& model : st.models)
