@@ -187,10 +187,11 @@ void collect(const gemmi::Model& model, loaded_structure& s) {
             previous = &r;
             if (repeat || r.atoms.empty()) continue;
             if (protein_residue(r)) {
+                structure_residue residue = residue_of(r);
+                if (residue.heavy_atoms.empty()) continue;  // hydrogens only: nothing to measure from
                 auto [it, added] = chain_index.emplace(chain.name, s.chains.size());
                 if (added) s.chains.push_back({chain.name, {}});
-                structure_residue residue = residue_of(r);
-                if (!residue.heavy_atoms.empty()) s.chains[it->second].residues.push_back(std::move(residue));
+                s.chains[it->second].residues.push_back(std::move(residue));
             } else if (r.entity_type == gemmi::EntityType::NonPolymer) {
                 for (const gemmi::Atom* a : first_conformer(r))
                     if (!hydrogen(*a)) s.ligand_atoms.push_back(position_of(*a));
