@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "seqio/duplicate_names.h"
 #include "seqio/memory.h"
 #include "seqio/result_text.h"
+#include "structure_mapping.h"
+#include "structure_output.h"
 #include "supervised.h"
 
 namespace grovet {
@@ -54,6 +57,7 @@ enum class failure {
     function_only_in_outliers,
     reference_unknown,
     reference_outlier,
+    structure_unusable,
     output_not_written,
     report_not_opened,
     report_not_written,
@@ -133,6 +137,8 @@ const failure_text kFailureLines[] = {
      "\t\tExecution aborted\n",
      "\tThe reference sequence %D was removed as an outlier: choose another with --ref, or keep it with a lower -s\n"
      "\tExecution aborted\n"},
+    {failure::structure_unusable, "\t\tError loading structure %S\n\t\t%D\n\t\tExecution aborted\n",
+     "\tError loading structure %S\n\t\t%D\n\tExecution aborted\n"},
     {failure::output_not_written, "\t\tError writing file %S: %D\n\t\tExecution aborted\n", ""},
     {failure::report_not_opened,
      "\t\tError opening file %S\n\t\tFile not found or couldn't be opened\n\t\tExecution aborted\n", ""},
@@ -223,6 +229,63 @@ phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& 
     f.input_names = f.alignment.names;
     f.reference = find_reference(c, f.alignment);
     if (f.reference < 0) return failed(failure::reference_unknown, c.infile, c.reference_name);
+    return go_on();
+}
+
+// Below these, a mapping would place columns on residues that only happen to
+// line up.
+constexpr double kLeastIdentity = 30;
+constexpr int kLeastMappedResidues = 30;
+
+std::string chain_names(const loaded_structure& s) {
+    std::string names;
+    for (const structure_chain& chain : s.chains) names += (names.empty() ? "" : ", ") + chain.name;
+    return names;
+}
+
+std::string percent_text(double value) {
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(1);
+    text << value;
+    return text.str();
+}
+
+// The structure of --structure, its chain and the mapping of the columns
+// onto it, all before the analysis, so that a structure that cannot serve
+// costs nothing.
+phase_outcome place_structure(const run_configuration& c, run_findings& f, const console& io) {
+    auto structure = std::make_shared<loaded_structure>();
+    std::string detail;
+    if (read_structure(c.structure_file, *structure, detail) != structure_status::ok)
+        return failed(failure::structure_unusable, c.structure_file, detail);
+    // A format that cannot hold the structure is found out now, not after
+    // the analysis.
+    if (!c.structure_out_file.empty()) try {
+            structure_with_b_factors(*structure, {},
+                                     structure_out_format(c.structure_out_file) == structure_format::pdb);
+        } catch (const std::runtime_error& e) {
+            return failed(failure::structure_unusable, c.structure_file,
+                          std::string("For --structure-out ") + c.structure_out_file + ": " + e.what());
+        }
+    const int member = c.reference_name.empty() ? -1 : f.reference;
+    const std::string chain = c.chain_given ? c.chain : std::string();
+    if (map_structure(*structure, f.alignment.letters, member, chain, f.mapping) != mapping_status::ok)
+        return failed(failure::structure_unusable, c.structure_file,
+                      "Chain " + c.chain + " is not a protein chain of the structure (its protein chains: " +
+                          chain_names(*structure) + ")");
+    const structure_mapping& m = f.mapping;
+    const std::string through =
+        "chain " + structure->chains[static_cast<std::size_t>(m.chain)].name + " through " +
+        (m.member >= 0 ? f.input_names[static_cast<std::size_t>(m.member)] : std::string("no sequence")) + ": " +
+        percent_text(m.identity()) + " % identity, " + std::to_string(m.mapped) + " residues mapped";
+    if (m.identity() < kLeastIdentity || m.mapped < kLeastMappedResidues)
+        return failed(failure::structure_unusable, c.structure_file,
+                      "The family does not match the structure: " + through + "; at least " +
+                          seqio::general_number(kLeastIdentity) + " % identity and " + std::to_string(kLeastMappedResidues) +
+                          " mapped residues are needed");
+    io.err << "Structure: " << through << std::endl;
+    f.structure = std::move(structure);
     return go_on();
 }
 
@@ -572,6 +635,10 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     phase_outcome o = load(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     write_duplicate_names(c, f, io.err);
+    if (!c.structure_file.empty()) {
+        o = place_structure(c, f, io);
+        if (!o.goes_on()) return end_run(s, o);
+    }
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
     o = clean(c, f, progress);

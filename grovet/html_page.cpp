@@ -322,6 +322,92 @@ void write_specificity_table(std::ostringstream& h, const page_context& p) {
       << "The definitions are in the README.</p>\n";
 }
 
+// ---- The structure ----
+
+std::string structure_residue_label(const structure_summary& x, const structure_column& c) {
+    return c.mapped ? x.chain + " " + c.name + " " + structure_residue_text(c) : "not on the structure";
+}
+
+// The SDPs, then the top columns by specificity rank that are not SDPs.
+void write_structure_table(std::ostringstream& h, const page_context& p) {
+    const structure_summary& x = p.s.structure;
+    std::vector<int> columns = x.sdps.set;
+    for (int column : x.top_columns.set)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    if (columns.empty()) return;
+    h << "<table class=\"structure\"><tr><th>column</th><th>reference</th><th>SDP</th><th>specificity rank</th>"
+         "<th>structure residue</th><th>ligand distance (&#197;)</th><th>nearest other SDP (&#197;)</th></tr>\n";
+    for (int column : columns) {
+        const std::size_t k = static_cast<std::size_t>(column - 1);
+        const column_row& r = p.s.columns[k];
+        const structure_column& c = x.columns[k];
+        const int rank = k < p.s.specificity.size() ? p.s.specificity[k].specificity_rank : 0;
+        h << "<tr" << (r.sdp ? " class=\"both\"" : "") << "><td>" << column << "</td><td>" << reference_label(r)
+          << "</td><td>" << (r.sdp ? "yes" : "no") << "</td><td>" << (rank > 0 ? std::to_string(rank) : "-")
+          << "</td><td>" << escape(structure_residue_label(x, c)) << "</td><td>" << distance_text(c.ligand_distance)
+          << "</td><td>" << distance_text(c.nearest_sdp_distance) << "</td></tr>\n";
+    }
+    h << "</table>\n";
+}
+
+// The score of each reference residue along the sequence, the structure's
+// numbering under it and the SDPs marked.
+void write_score_plot(std::ostringstream& h, const page_context& p) {
+    const structure_summary& x = p.s.structure;
+    std::vector<const column_row*> residues;
+    for (const column_row& r : p.s.columns)
+        if (r.reference_has_residue) residues.push_back(&r);
+    if (residues.empty() || p.s.specificity.empty()) return;
+    double low = 0, high = 1;
+    for (const column_row* r : residues) {
+        const double v = p.s.specificity[static_cast<std::size_t>(r->column - 1)].mi_z;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    const double step = std::max(2.0, 900.0 / static_cast<double>(residues.size()));
+    const double width = 50 + step * static_cast<double>(residues.size()) + 10, top = 10, plot = 160;
+    const auto y_of = [&](double v) { return top + plot * (high - v) / (high - low); };
+    h << "<svg width=\"" << fixed(width, 0) << "\" height=\"" << fixed(top + plot + 50, 0)
+      << "\" role=\"img\"><title>Z of the mutual information along the reference</title>";
+    h << "<line x1=\"50\" y1=\"" << fixed(y_of(0), 1) << "\" x2=\"" << fixed(width - 10, 1) << "\" y2=\""
+      << fixed(y_of(0), 1) << "\" stroke=\"#999\"/>";
+    for (double v : {low, 0.0, high})
+        h << "<text x=\"45\" y=\"" << fixed(y_of(v) + 4, 1) << "\" font-size=\"10\" text-anchor=\"end\">"
+          << number(v) << "</text>";
+    std::string path;
+    for (std::size_t i = 0; i < residues.size(); ++i) {
+        const column_row& r = *residues[i];
+        const double px = 50 + step * (static_cast<double>(i) + 0.5);
+        const double v = p.s.specificity[static_cast<std::size_t>(r.column - 1)].mi_z;
+        path += (i ? " L" : "M") + fixed(px, 1) + " " + fixed(y_of(v), 1);
+        const structure_column& c = x.columns[static_cast<std::size_t>(r.column - 1)];
+        if (r.sdp)
+            h << "<circle cx=\"" << fixed(px, 1) << "\" cy=\"" << fixed(y_of(v), 1)
+              << "\" r=\"4\" fill=\"#a50f15\"><title>SDP column " << r.column << ", " << reference_label(r) << ", "
+              << escape(structure_residue_label(x, c)) << "</title></circle>";
+        if (i % 10 == 0 && c.mapped)
+            h << "<text x=\"" << fixed(px, 1) << "\" y=\"" << fixed(top + plot + 15, 1)
+              << "\" font-size=\"9\" text-anchor=\"middle\">" << escape(structure_residue_text(c)) << "</text>";
+    }
+    h << "<path d=\"" << path << "\" fill=\"none\" stroke=\"#3070b0\" stroke-width=\"1\"/>";
+    h << "<text x=\"50\" y=\"" << fixed(top + plot + 35, 1) << "\" font-size=\"10\">reference residues; under "
+         "them every tenth one's number on chain " << escape(x.chain) << "; dots: SDPs</text></svg>\n";
+}
+
+void write_structure_section(std::ostringstream& h, const page_context& p) {
+    const structure_summary& x = p.s.structure;
+    if (!x.present) return;
+    h << "<h2>On the structure</h2>\n<p>" << escape(structure_mapping_text(x)) << ". Ligands: ";
+    std::string ligands;
+    for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
+    h << escape(ligands.empty() ? "none" : ligands) << ".</p>\n<ul>\n<li>SDPs: " << escape(clustering_text(x.sdps))
+      << "</li>\n<li>Top columns by specificity rank: " << escape(clustering_text(x.top_columns)) << "</li>\n</ul>\n";
+    h << "<p class=\"small\">P: the share of " << x.draws << " random sets of as many mapped residues (seed "
+      << x.seed << ") whose mean is as small or smaller, the set itself counted.</p>\n";
+    write_structure_table(h, p);
+    write_score_plot(h, p);
+}
+
 // The nearest columns that were not predicted, by average rank.
 void write_near_misses(std::ostringstream& h, const page_context& p) {
     std::vector<const column_row*> near;
@@ -414,6 +500,7 @@ std::vector<std::string> html_page(const run_configuration& c, const run_summary
     write_sdp_table(h, p);
     write_significant_columns(h, p);
     write_specificity_table(h, p);
+    write_structure_section(h, p);
     write_alignment(h, p);
     write_near_misses(h, p);
     h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n</body>\n</html>\n";

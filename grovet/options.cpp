@@ -15,6 +15,7 @@
 
 #include "outputs.h"
 #include "seqio/aln_input.h"
+#include "structure_output.h"
 #include "seqio/standard_options.h"
 
 namespace grovet {
@@ -219,7 +220,27 @@ const long_option_row kLongOptions[] = {
      [](run_configuration& c, const std::string& v) {
          if (v.size() != 1 || !std::isalnum(static_cast<unsigned char>(v[0]))) return false;
          c.chain = v;
+         c.chain_given = true;
          return true;
+     }},
+    {"--structure", true, "a PDB or mmCIF file, gzipped or not (e.g. --structure 1hpv.pdb)",
+     [](run_configuration& c, const std::string& v) {
+         c.structure_file = v;
+         return !v.empty();
+     }},
+    {"--structure-score", true, "mi_z, specificity_rank or average_rank (e.g. --structure-score mi_z)",
+     [](run_configuration& c, const std::string& v) {
+         static const std::pair<const char*, structure_score_kind> kinds[] = {
+             {"mi_z", structure_score_kind::mi_z},
+             {"specificity_rank", structure_score_kind::specificity_rank},
+             {"average_rank", structure_score_kind::average_rank}};
+         for (const auto& [word, kind] : kinds)
+             if (v == word) {
+                 c.structure_score = kind;
+                 c.structure_score_given = true;
+                 return true;
+             }
+         return false;
      }},
     {"--format", true, "one of fasta, pir, hssp, stockholm, a3m or clustal (e.g. --format stockholm)",
      [](run_configuration&, const std::string& v) {
@@ -301,6 +322,22 @@ void report_missing(std::ostream& out, const char* what, const char* example) {
     line(out, std::string("Please indicate an ") + what + " using \"" + example + "\"");
     line(out, "Execute program without arguments to see \"help\" on required arguments");
     line(out, kNotExecuted);
+}
+
+// The structure options that need another: a structure to colour, a
+// coloured structure to score.
+bool structure_options_fit(const run_configuration& c, std::ostream& out) {
+    const char* problem = nullptr;
+    if (!c.structure_out_file.empty() && c.structure_file.empty())
+        problem = "Error: --structure-out needs --structure, the structure to colour";
+    else if (!c.structure_out_file.empty() && structure_out_format(c.structure_out_file) == structure_format::unknown)
+        problem = "Error: --structure-out must name a .pdb, .ent, .cif or .mmcif file (e.g. --structure-out coloured.cif)";
+    else if (c.structure_score_given && c.structure_out_file.empty())
+        problem = "Error: --structure-score needs --structure-out, the structure it colours";
+    if (!problem) return true;
+    line(out, problem);
+    line(out, kNotExecuted);
+    return false;
 }
 
 // The folder of the running executable, with a trailing "/".
@@ -443,6 +480,7 @@ parse_status parse_command_line(int argc, const char* const* argv, run_configura
         line(out, kNotExecuted);
         return parse_status::error;
     }
+    if (!structure_options_fit(config, out)) return parse_status::error;
     return parse_status::ok;
 }
 

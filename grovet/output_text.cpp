@@ -1,6 +1,8 @@
 // Text formats shared by grovet's result files.
 #include "output_text.h"
 
+#include <cmath>
+
 namespace grovet {
 
 const char* outcome_words(run_outcome o) {
@@ -61,6 +63,50 @@ std::vector<seqio::header_field> grovet_fields(const run_configuration& c, const
     std::vector<seqio::header_field> fields = seqio::program_fields("grovet", c.command_line);
     if (s.seeded) fields.push_back({"seed", std::to_string(s.seed)});
     fields.push_back(seqio::date_field());
+    return fields;
+}
+
+// ---- Structures ----
+
+std::string distance_text(double angstroms) {
+    return std::isnan(angstroms) ? "NA" : seqio::fixed_number(angstroms, 2);
+}
+
+std::string structure_mapping_text(const structure_summary& x) {
+    return x.file + ", chain " + x.chain + ", through " + x.member_name + ": " + seqio::fixed_number(x.identity, 1) +
+           " % identity, " + std::to_string(x.mapped) + " of its " + std::to_string(x.chain_residues) +
+           " residues mapped";
+}
+
+namespace {
+
+std::string p_value_text(double p) { return seqio::general_number(p, 3); }
+
+}  // namespace
+
+std::string clustering_text(const clustering_result& r) {
+    std::string text = std::to_string(r.columns) + (r.columns == 1 ? " column" : " columns");
+    if (!r.tested) return text + ", fewer than two of them on the structure: not tested";
+    const clustering_test& t = r.test;
+    text += ", " + std::to_string(t.size) + " on the structure: mean CA distance " + distance_text(t.mean_ca) +
+            " Å (P = " + p_value_text(t.p_ca) + ")";
+    if (t.ligand)
+        text += ", mean ligand distance " + distance_text(t.mean_ligand) + " Å (P = " + p_value_text(t.p_ligand) + ")";
+    return text;
+}
+
+std::vector<seqio::header_field> structure_fields(const structure_summary& x) {
+    std::vector<seqio::header_field> fields;
+    if (!x.present) return fields;
+    std::string ligands;
+    for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
+    fields.push_back({"structure", structure_mapping_text(x)});
+    fields.push_back({"ligands", ligands.empty() ? "none" : ligands});
+    const std::string against = "against " + std::to_string(x.draws) + " random sets of mapped residues from seed " +
+                                std::to_string(x.seed);
+    fields.push_back({"SDPs on the structure", clustering_text(x.sdps) + (x.sdps.tested ? "; " + against : "")});
+    fields.push_back({"top columns on the structure",
+                      clustering_text(x.top_columns) + (x.top_columns.tested ? "; " + against : "")});
     return fields;
 }
 

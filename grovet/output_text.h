@@ -44,4 +44,20 @@ std::string weights_text(const weight_settings& w);
 // the search's seed when there was one, date.
 std::vector<seqio::header_field> grovet_fields(const run_configuration& c, const run_summary& s);
 
+// ---- Structures ----
+
+// A distance in Å with two decimals, or "NA".
+std::string distance_text(double angstroms);
+
+// "1hpv.pdb, chain A, through seq3: 94.9 % identity, 99 of its 99 residues mapped".
+std::string structure_mapping_text(const structure_summary& x);
+
+// "7 columns, 6 on the structure: mean CA distance 12.34 Å (P = 0.0123),
+// mean ligand distance 5.67 Å (P = 0.0012)", or why there was no test.
+std::string clustering_text(const clustering_result& r);
+
+// The "#" lines of a run with a structure: the mapping, the ligands and
+// the two clustering tests.
+std::vector<seqio::header_field> structure_fields(const structure_summary& x);
+
 }  // namespace grovet

@@ -2,8 +2,11 @@
 #include "outputs.h"
 
 #include "html_page.h"
+#include "structure_output.h"
 #include "tables.h"
 #include "viewers.h"
+
+#include <stdexcept>
 
 #include "seqio/output_file.h"
 
@@ -21,6 +24,8 @@ const std::vector<output_kind>& output_kinds() {
          &run_configuration::chimerax_file, {""}, chimerax_script},
         {"--html", "the name of the page to write (e.g. --html family.html)", &run_configuration::html_file, {""},
          html_page},
+        {"--structure-out", "the structure to write with scores as B-factors (e.g. --structure-out coloured.cif)",
+         &run_configuration::structure_out_file, {""}, coloured_structure},
     };
     return kinds;
 }
@@ -49,7 +54,7 @@ bool outputs_requested(const run_configuration& c) { return !output_files(c).emp
 bool check_output_folders(const run_configuration& c, std::ostream& out) {
     // The report is opened after this check; an output on the same path
     // would replace it.
-    const std::vector<std::string> inputs{c.infile, c.function_coding_file};
+    const std::vector<std::string> inputs{c.infile, c.function_coding_file, c.structure_file};
     for (const std::string& file : output_files(c)) {
         std::string problem = seqio::output_problem(file, inputs);
         if (problem.empty() && (file == c.outfile || seqio::same_file(file, c.outfile))) problem = "it is the report";
@@ -66,7 +71,14 @@ bool write_outputs(const run_configuration& c, const run_findings& f, std::strin
     for (const output_kind& kind : output_kinds()) {
         const std::vector<std::string> files = files_of(c, kind);
         if (files.empty()) continue;
-        const std::vector<std::string> texts = kind.write(c, s);
+        std::vector<std::string> texts;
+        try {
+            texts = kind.write(c, s);
+        } catch (const std::runtime_error& e) {  // a format that cannot hold what it is given
+            failed = files.front();
+            reason = e.what();
+            return false;
+        }
         for (std::size_t k = 0; k < files.size(); ++k)
             if (!seqio::write_file_atomically(files[k], texts[k], reason)) {
                 failed = files[k];

@@ -18,7 +18,8 @@ struct output_kind {
     const char* expected;                   // what its value is, with an example, for a refusal
     std::string run_configuration::*value;  // the option's value; empty: not asked for
     std::vector<const char*> endings;       // the files: the value with each ending added
-    // The text of each file, in the order of the endings.
+    // The text of each file, in the order of the endings; std::runtime_error
+    // when one cannot be made (the run then fails as for a file not written).
     std::vector<std::string> (*write)(const run_configuration& c, const run_summary& s);
 };
 

@@ -18,6 +18,9 @@ struct build_settings {
 
 enum class classification_mode { unsupervised, supervised };
 
+// The column score that --structure-out writes as B-factors.
+enum class structure_score_kind { mi_z, specificity_rank, average_rank };
+
 struct run_configuration {
     // From the command line.
     std::string infile;                 // -i
@@ -49,11 +52,16 @@ struct run_configuration {
     double weight_identity = 80;        // --weight-identity, percent
     bool weight_identity_given = false;
     int shuffles = 1000;                // --shuffles, of the group labels
+    bool chain_given = false;           // with --structure, the best-matching chain otherwise
     std::string tsv_prefix;             // --tsv PREFIX: PREFIX.columns.tsv, .sequences.tsv, .groups.tsv
     std::string jalview_prefix;         // --jalview PREFIX: PREFIX.features, PREFIX.annotations
     std::string pymol_file;             // --pymol FILE
     std::string chimerax_file;          // --chimerax FILE
     std::string html_file;              // --html FILE
+    std::string structure_file;         // --structure FILE: PDB or mmCIF, gzipped or not
+    std::string structure_out_file;     // --structure-out FILE: .pdb, .ent, .cif or .mmcif
+    structure_score_kind structure_score = structure_score_kind::mi_z;  // --structure-score
+    bool structure_score_given = false;
     std::string command_line;           // the words of the run, for the files' headers
 
     // Build-time settings; tmp_directory is extended in server mode.

@@ -2,6 +2,7 @@
 // standard-output lines and any other output are written from.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "grouping.h"
 #include "groups.h"
 #include "sdp.h"
+#include "structure.h"
+#include "structure_mapping.h"
 
 namespace grovet {
 
@@ -54,6 +57,8 @@ struct run_findings {
     rank_tables tables;
     std::vector<global_position_structure> predicted;
     run_outcome outcome = run_outcome::sdps_predicted;
+    std::shared_ptr<const loaded_structure> structure;  // --structure, read before the analysis
+    structure_mapping mapping;                           // its residues per input column
 };
 
 }  // namespace grovet

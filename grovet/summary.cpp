@@ -235,6 +235,7 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     double total = 0;
     for (int a = 0; a < m; ++a) total += f.analysis.adjusted.element(a);
     for (int a = 0; a < s.axes_available; ++a) s.axis_percent[a] = 100 * f.analysis.adjusted.element(m - 1 - a) / total;
+    s.structure = summarise_structure(c, f, s);
     return s;
 }
 

@@ -10,6 +10,7 @@
 #include "run_configuration.h"
 #include "run_findings.h"
 #include "separation.h"
+#include "structure_summary.h"
 
 namespace grovet {
 
@@ -92,6 +93,7 @@ struct run_summary {
     std::vector<int> scored_sizes;                // ... over this many sequences (their largest membership)
     double axis_percent[3] = {0, 0, 0};  // share of inertia of axes 1..3 (adjusted)
     int axes_available = 0;
+    structure_summary structure;         // --structure: each column's residue and distances
 };
 
 // The index of the reference sequence among the input sequences (the first

@@ -49,6 +49,7 @@ std::string table_header(const run_configuration& c, const run_summary& s) {
                                                     std::to_string(s.specificity_used.seed)});
         add_weight_fields(s, fields);
     }
+    for (seqio::header_field& field : structure_fields(s.structure)) fields.push_back(std::move(field));
     return seqio::header_block(fields);
 }
 
@@ -70,6 +71,15 @@ std::string specificity_fields(const run_summary& s, std::size_t k) {
            (x.specificity_rank > 0 ? std::to_string(x.specificity_rank) : "NA") + significance_fields(x);
 }
 
+// With --structure: the column's residue on the structure and its
+// distances, each after a tab; empty and NA where it has none.
+std::string structure_column_fields(const run_summary& s, std::size_t k) {
+    const structure_column& x = s.structure.columns[k];
+    return "\t" + (x.mapped ? s.structure.chain : "NA") + "\t" + (x.mapped ? structure_residue_text(x) : "NA") + "\t" +
+           (x.mapped ? x.name : "NA") + "\t" + distance_text(x.ligand_distance) + "\t" +
+           distance_text(x.nearest_sdp_distance);
+}
+
 std::string columns_table(const run_configuration& c, const run_summary& s) {
     std::ostringstream t;
     t << table_header(c, s);
@@ -78,7 +88,9 @@ std::string columns_table(const run_configuration& c, const run_summary& s) {
     for (const group_row& g : s.groups) t << "\trank_" << g.name;
     t << "\tconserved_" << c.conserved_identity;
     for (const group_row& g : s.groups) t << "\tresidues_" << g.name;
-    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\tp_value\tq_value\n";
+    t << "\tmi\tmi_z\twithin_between\tspecific_group\tspecific_kl\tspecificity_rank\tp_value\tq_value";
+    if (s.structure.present) t << "\tstructure_chain\tstructure_residue\tstructure_name\tligand_distance\tnearest_sdp_distance";
+    t << "\n";
     for (const column_row& r : s.columns) {
         t << r.column << '\t' << r.reference_residue << '\t'
           << (r.reference_has_residue ? std::to_string(r.reference_number) : "-") << '\t'
@@ -88,7 +100,9 @@ std::string columns_table(const run_configuration& c, const run_summary& s) {
         for (int rank : r.basic_ranks) t << '\t' << (rank > 0 ? std::to_string(rank) : "NA");
         t << '\t' << yes_no(r.conserved);
         for (const std::vector<residue_count>& counts : r.residues) t << '\t' << residue_counts_text(counts);
-        t << specificity_fields(s, static_cast<std::size_t>(r.column - 1)) << "\n";
+        t << specificity_fields(s, static_cast<std::size_t>(r.column - 1));
+        if (s.structure.present) t << structure_column_fields(s, static_cast<std::size_t>(r.column - 1));
+        t << "\n";
     }
     return t.str();
 }

@@ -3,6 +3,7 @@
 #include "viewers.h"
 
 #include <climits>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -66,29 +67,54 @@ std::string joined(const std::vector<std::string>& words, const char* separator)
 
 // ---- Structure scripts ----
 
-// The SDP columns in column order: those with a residue of the reference,
-// and those where the reference has a gap.
+// An SDP on a residue: the reference's, or with --structure the
+// structure's own.
+struct placed_sdp {
+    const column_row* row;
+    long number;
+    char insertion;  // ' ' for none
+    char letter;
+};
+
+// The SDP columns in column order: those on a residue, and those where the
+// reference has a gap (with --structure: that are not on the structure).
 struct sdp_residues {
-    std::vector<const column_row*> placed;
+    std::string chain;
+    bool on_structure = false;
+    std::vector<placed_sdp> placed;
     std::vector<std::string> gapped;
 };
 
-sdp_residues reference_sdps(const run_summary& s) {
+sdp_residues reference_sdps(const run_configuration& c, const run_summary& s) {
     sdp_residues r;
+    r.on_structure = s.structure.present;
+    r.chain = r.on_structure ? s.structure.chain : c.chain;
     for (const column_row& row : s.columns) {
         if (!row.sdp) continue;
-        if (row.reference_has_residue)
-            r.placed.push_back(&row);
-        else
+        if (r.on_structure) {
+            const structure_column& x = s.structure.columns[static_cast<std::size_t>(row.column - 1)];
+            if (x.mapped)
+                r.placed.push_back({&row, x.number, x.insertion, x.letter});
+            else
+                r.gapped.push_back(std::to_string(row.column));
+        } else if (row.reference_has_residue) {
+            r.placed.push_back({&row, row.reference_number, ' ', row.reference_residue});
+        } else {
             r.gapped.push_back(std::to_string(row.column));
+        }
     }
     return r;
 }
 
+std::string number_text(const placed_sdp& p) {
+    return std::to_string(p.number) + (p.insertion == ' ' ? std::string() : std::string(1, p.insertion));
+}
+
 // "N41 column 3 rank 1": the residue on the structure, its alignment column
 // and how strongly it was predicted.
-std::string residue_label(const column_row& r) {
-    return reference_label(r) + " column " + std::to_string(r.column) + " rank " + rank_text(r.average_rank);
+std::string residue_label(const placed_sdp& p) {
+    return std::string(1, p.letter) + number_text(p) + " column " + std::to_string(p.row->column) + " rank " +
+           rank_text(p.row->average_rank);
 }
 
 // The column and the reference residue at it, as the bar graph says them.
@@ -100,21 +126,32 @@ std::string column_with_reference(const column_row& r) {
 const char* const kPymolUse =
     "To use: load a structure in PyMOL, then run this file (File > Run Script, or @ and its name).";
 const char* const kChimeraxUse = "To use: open a structure in ChimeraX, then this file (open and its name).";
+const char* const kPymolLoads =
+    "To use: run this file in PyMOL from its folder (pymol and its name): it loads the structure first.";
+const char* const kChimeraxLoads =
+    "To use: open this file in ChimeraX from its folder (open and its name): it opens the structure first.";
 
 // The comment lines that open both scripts; `use` says how to run it.
 std::string script_header(const run_configuration& c, const run_summary& s, const sdp_residues& sdps,
                           const char* use) {
     std::ostringstream t;
-    t << "# grovet: the SDP residues of " << one_line(s.reference_name) << " on chain " << c.chain
-      << ", coloured by average rank\n";
+    if (sdps.on_structure)
+        t << "# grovet: the SDP residues on chain " << sdps.chain << " of " << one_line(s.structure.file)
+          << ", coloured by average rank\n";
+    else
+        t << "# grovet: the SDP residues of " << one_line(s.reference_name) << " on chain " << c.chain
+          << ", coloured by average rank\n";
     t << file_fields(c);
+    if (sdps.on_structure) t << "# structure: " << one_line(structure_mapping_text(s.structure)) << "\n";
     t << "# " << use << "\n";
     if (s.sdp_columns.empty()) t << "# Nothing to select: the run found no SDP (" << outcome_words(s.outcome) << ").\n";
     if (!sdps.gapped.empty())
-        t << "# Left out, the reference has a gap there: SDP column" << (sdps.gapped.size() > 1 ? "s " : " ")
-          << joined(sdps.gapped, ", ") << ".\n";
+        t << (sdps.on_structure ? "# Left out, not on the structure: SDP column"
+                                : "# Left out, the reference has a gap there: SDP column")
+          << (sdps.gapped.size() > 1 ? "s " : " ") << joined(sdps.gapped, ", ") << ".\n";
     if (!s.sdp_columns.empty() && sdps.placed.empty())
-        t << "# Nothing to select: no SDP falls on a residue of the reference.\n";
+        t << (sdps.on_structure ? "# Nothing to select: no SDP falls on a residue of the structure.\n"
+                                : "# Nothing to select: no SDP falls on a residue of the reference.\n");
     if (sdps.placed.empty()) return t.str();
     t << "# Colours by average rank, lower is stronger:";
     for (int k = 0; k < kSteps; ++k) t << (k ? ", " : " ") << step_text(k) << " #" << kRankSteps[k].hex;
@@ -122,53 +159,109 @@ std::string script_header(const run_configuration& c, const run_summary& s, cons
     return t.str();
 }
 
-using number_notation = std::string (*)(const column_row&);
-
-// The residue numbers of each colour step, in a viewer's notation.
-std::map<int, std::vector<std::string>> numbers_by_step(const sdp_residues& sdps, number_notation number) {
-    std::map<int, std::vector<std::string>> steps;
-    for (const column_row* r : sdps.placed) steps[step_of(r->average_rank)].push_back(number(*r));
+// The SDPs of each colour step.
+std::map<int, std::vector<placed_sdp>> sdps_by_step(const sdp_residues& sdps) {
+    std::map<int, std::vector<placed_sdp>> steps;
+    for (const placed_sdp& p : sdps.placed) steps[step_of(p.row->average_rank)].push_back(p);
     return steps;
 }
 
-std::vector<std::string> all_numbers(const sdp_residues& sdps, number_notation number) {
+// PyMOL reads "-5" in a residue list as a range: a negative number is
+// escaped; an insertion code follows the number ("184A").
+std::string pymol_number(const placed_sdp& p) { return (p.number < 0 ? "\\" : "") + number_text(p); }
+
+std::vector<std::string> pymol_numbers(const std::vector<placed_sdp>& placed) {
     std::vector<std::string> numbers;
-    for (const column_row* r : sdps.placed) numbers.push_back(number(*r));
+    for (const placed_sdp& p : placed) numbers.push_back(pymol_number(p));
     return numbers;
 }
 
-// PyMOL reads "-5" in a residue list as a range: a negative number is escaped.
-std::string pymol_number(const column_row& r) {
-    const std::string n = std::to_string(r.reference_number);
-    return r.reference_number < 0 ? "\\" + n : n;
+// ChimeraX: the residues of a chain, "/A:41,184A"; a negative number would
+// read as the start of a range, so it is selected by its attributes.
+std::string chimerax_spec(const std::string& chain, const std::vector<placed_sdp>& placed) {
+    std::vector<std::string> listed, by_attribute;
+    for (const placed_sdp& p : placed) {
+        if (p.number >= 0) {
+            listed.push_back(number_text(p));
+            continue;
+        }
+        std::string spec = "(/" + chain + " & ::number=" + std::to_string(p.number);
+        if (p.insertion != ' ') spec += " & ::insertion_code=" + std::string(1, p.insertion);
+        by_attribute.push_back(spec + ")");
+    }
+    std::string spec = listed.empty() ? std::string() : "/" + chain + ":" + joined(listed, ",");
+    for (const std::string& one : by_attribute) spec += (spec.empty() ? "" : " | ") + one;
+    return spec;
 }
 
-std::string chimerax_number(const column_row& r) { return std::to_string(r.reference_number); }
+// A file name as a Python string for PyMOL's "/" lines.
+std::string python_string(const std::string& text) {
+    std::string quoted = "\"";
+    for (unsigned char ch : text) {
+        if (ch == '\\' || ch == '"') {
+            quoted += '\\';
+            quoted += static_cast<char>(ch);
+        } else if (ch < ' ' || ch == 127) {
+            static const char hex[] = "0123456789abcdef";
+            quoted += "\\x";
+            quoted += hex[ch >> 4];
+            quoted += hex[ch & 15];
+        } else {
+            quoted += static_cast<char>(ch);
+        }
+    }
+    return quoted + "\"";
+}
+
+// ChimeraX's open takes a quoted name; a name holding double quotes goes in single ones.
+std::string chimerax_quoted(const std::string& text) {
+    const char quote = text.find('"') == std::string::npos ? '"' : '\'';
+    return quote + one_line(text) + quote;
+}
+
+// The structure as a script names it: an absolute name as given, a relative
+// one from the script's folder (the viewers read it from the folder they
+// are started in: the script's, for "pymol sdps.pml").
+std::string structure_name_for(const std::string& script, const std::string& structure) {
+    namespace fs = std::filesystem;
+    if (fs::path(structure).is_absolute()) return structure;
+    std::error_code error;
+    const fs::path file = fs::absolute(structure, error).lexically_normal();
+    const fs::path folder = fs::absolute(script, error).lexically_normal().parent_path();
+    if (error) return structure;
+    const fs::path relative = file.lexically_relative(folder);
+    return relative.empty() ? file.string() : relative.string();
+}
 
 std::string pymol_commands(const run_configuration& c, const sdp_residues& sdps) {
     std::ostringstream t;
-    const std::string chain = "chain " + c.chain + " and resi ";
+    if (!c.structure_file.empty())
+        t << "/cmd.load(" << python_string(structure_name_for(c.pymol_file, c.structure_file)) << ")\n";
+    if (sdps.placed.empty()) return t.str();
+    const std::string chain = "chain " + sdps.chain + " and resi ";
     for (const rank_step& step : kRankSteps)
         t << "set_color " << step.name << ", [" << step.rgb[0] << ", " << step.rgb[1] << ", " << step.rgb[2] << "]\n";
-    t << "select grovet_sdps, " << chain << joined(all_numbers(sdps, pymol_number), "+") << "\n";
-    for (const auto& [step, numbers] : numbers_by_step(sdps, pymol_number))
-        t << "color " << kRankSteps[step].name << ", " << chain << joined(numbers, "+") << "\n";
+    t << "select grovet_sdps, " << chain << joined(pymol_numbers(sdps.placed), "+") << "\n";
+    for (const auto& [step, placed] : sdps_by_step(sdps))
+        t << "color " << kRankSteps[step].name << ", " << chain << joined(pymol_numbers(placed), "+") << "\n";
     t << "show sticks, grovet_sdps\n";
-    for (const column_row* r : sdps.placed)
-        t << "label " << chain << pymol_number(*r) << " and name CA, \"" << residue_label(*r) << "\"\n";
+    for (const placed_sdp& p : sdps.placed)
+        t << "label " << chain << pymol_number(p) << " and name CA, \"" << residue_label(p) << "\"\n";
     t << "deselect\n";
     return t.str();
 }
 
 std::string chimerax_commands(const run_configuration& c, const sdp_residues& sdps) {
     std::ostringstream t;
-    const std::string chain = "/" + c.chain + ":";
-    t << "name grovet_sdps " << chain << joined(all_numbers(sdps, chimerax_number), ",") << "\n";
-    for (const auto& [step, numbers] : numbers_by_step(sdps, chimerax_number))
-        t << "color " << chain << joined(numbers, ",") << " #" << kRankSteps[step].hex << "\n";
+    if (!c.structure_file.empty())
+        t << "open " << chimerax_quoted(structure_name_for(c.chimerax_file, c.structure_file)) << "\n";
+    if (sdps.placed.empty()) return t.str();
+    t << "name grovet_sdps " << chimerax_spec(sdps.chain, sdps.placed) << "\n";
+    for (const auto& [step, placed] : sdps_by_step(sdps))
+        t << "color " << chimerax_spec(sdps.chain, placed) << " #" << kRankSteps[step].hex << "\n";
     t << "show grovet_sdps atoms\n";
-    for (const column_row* r : sdps.placed)
-        t << "label " << chain << chimerax_number(*r) << " text \"" << residue_label(*r) << "\"\n";
+    for (const placed_sdp& p : sdps.placed)
+        t << "label " << chimerax_spec(sdps.chain, {p}) << " text \"" << residue_label(p) << "\"\n";
     t << "select grovet_sdps\n";
     return t.str();
 }
@@ -304,17 +397,15 @@ std::vector<std::string> jalview_files(const run_configuration& c, const run_sum
 }
 
 std::vector<std::string> pymol_script(const run_configuration& c, const run_summary& s) {
-    const sdp_residues sdps = reference_sdps(s);
-    std::string text = script_header(c, s, sdps, kPymolUse);
-    if (!sdps.placed.empty()) text += pymol_commands(c, sdps);
-    return {text};
+    const sdp_residues sdps = reference_sdps(c, s);
+    std::string text = script_header(c, s, sdps, c.structure_file.empty() ? kPymolUse : kPymolLoads);
+    return {text + pymol_commands(c, sdps)};
 }
 
 std::vector<std::string> chimerax_script(const run_configuration& c, const run_summary& s) {
-    const sdp_residues sdps = reference_sdps(s);
-    std::string text = script_header(c, s, sdps, kChimeraxUse);
-    if (!sdps.placed.empty()) text += chimerax_commands(c, sdps);
-    return {text};
+    const sdp_residues sdps = reference_sdps(c, s);
+    std::string text = script_header(c, s, sdps, c.structure_file.empty() ? kChimeraxUse : kChimeraxLoads);
+    return {text + chimerax_commands(c, sdps)};
 }
 
 }  // namespace grovet

@@ -13,7 +13,7 @@ seconds=${1:-60}
 shift || true
 harnesses=("$@")
 [ ${#harnesses[@]} -gt 0 ] ||
-    harnesses=(matrix aln_names aln_annotations aln_forms similarity fasta function_coding command_line)
+    harnesses=(matrix aln_names aln_annotations aln_forms similarity fasta function_coding command_line structure)
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 [ -f "$build/CMakeCache.txt" ] ||
@@ -26,6 +26,7 @@ max_len() {
     case $1 in
         similarity) echo 4096 ;;
         command_line) echo 8192 ;;
+        structure) echo 65536 ;;
         *) echo 16384 ;;
     esac
 }

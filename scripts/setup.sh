@@ -7,11 +7,12 @@ cd "$(dirname "$0")/.."
 
 # What building and running the three programs needs: the compiler and
 # CMake, the matrix, regular-expression, linear-algebra and zlib libraries,
-# and R, which grovet runs to choose its axes. The tests' own tools
-# (GoogleTest, the browser and viewers, the packaging tools, the workflow
-# engine and its converters) are installed by scripts/test.sh.
+# gemmi (with PEGTL and stb) to read and write grovet's structures, parasail
+# to align them, and R, which grovet runs to choose its axes. The tests' own
+# tools (GoogleTest, the browser and viewers, the packaging tools, the
+# workflow engine and its converters) are installed by scripts/test.sh.
 bash scripts/install_packages.sh g++ make cmake libnewmat10-dev libboost-regex-dev zlib1g-dev \
-    r-base-core liblapack-dev libopenblas-dev
+    gemmi-dev tao-pegtl-dev libstb-dev libparasail-dev r-base-core liblapack-dev libopenblas-dev
 
 build=${BUILD_DIR:-build}
 # A new build folder builds the tests only when GoogleTest is installed

@@ -63,3 +63,7 @@ awk 'BEGIN {
         printf ">s%d\n%s\n", s, line
     }
 }' >family_2000.fasta
+# A structure of 32 MB of atom lines, plain and gzipped (about 100 KB), for
+# the memory budget of grovet's --structure.
+awk 'BEGIN { for (i = 0; i < 400000; ++i) print "ATOM      1  CA  ALA A   1      11.104  13.207   2.100  1.00 20.00           C" }' >huge.pdb
+gzip -c huge.pdb >huge.pdb.gz

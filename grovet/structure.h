@@ -1,0 +1,69 @@
+// A protein structure as the outputs need it: the protein chains of the
+// first model (first alternate location, modified residues as their parent
+// amino acid), the heavy atoms of its ligands, and the file itself for
+// writing it back with other B-factors. Reading and writing go through
+// gemmi; nothing outside structure_file.cpp sees it.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace grovet {
+
+struct position {
+    double x = 0, y = 0, z = 0;
+};
+
+struct structure_residue {
+    int number = 0;         // the author's residue number
+    char insertion = ' ';   // its insertion code; ' ' for none
+    std::string name;       // three letters as in the file, e.g. "MSE"
+    char letter = 'X';      // one-letter code, of the parent for a modified residue
+    bool has_ca = false;
+    position ca;
+    std::vector<position> heavy_atoms;
+};
+
+struct structure_chain {
+    std::string name;  // the author's chain name
+    std::vector<structure_residue> residues;  // the protein residues with atoms, in file order
+    std::string letters() const;
+};
+
+struct structure_document;  // the file as the library holds it
+
+struct loaded_structure {
+    std::string path;
+    bool pdb_format = false;                 // read as PDB (else mmCIF)
+    std::vector<structure_chain> chains;     // protein chains of the first model, in file order
+    std::vector<position> ligand_atoms;      // heavy atoms of the non-polymer residues other than water
+    std::vector<std::string> ligand_names;   // their residue names, each once, in file order
+    std::shared_ptr<const structure_document> document;
+};
+
+enum class structure_status { ok, not_opened, empty, too_large, binary, not_a_structure, no_protein_chain };
+
+// Reads the first model of a PDB or mmCIF file, gzipped or not. On failure
+// `detail` says why in a few words.
+structure_status read_structure(const std::string& path, loaded_structure& s, std::string& detail);
+
+// A residue's number as people write it: "184A", "-5".
+std::string residue_number_text(int number, char insertion);
+
+// The B-factor of every atom of one residue.
+struct residue_b_factor {
+    std::string chain;
+    int number = 0;
+    char insertion = ' ';
+    double value = 0;
+};
+
+// The whole structure, every atom's B-factor set to its residue's value in
+// `values` (0 for a residue not there), as PDB or as mmCIF. Throws
+// std::runtime_error, saying why, when the format cannot hold it.
+std::string structure_with_b_factors(const loaded_structure& s, const std::vector<residue_b_factor>& values,
+                                     bool as_pdb);
+
+}  // namespace grovet

@@ -1,0 +1,165 @@
+// The structure unit: reading the fixtures in every format, the mapping of
+// the fixture's family by a hand-checked table, and the geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "structure.h"
+#include "structure_geometry.h"
+#include "structure_mapping.h"
+
+namespace {
+
+const std::string kData = std::string(GROVET_TEST_DATA) + "/structure/";
+
+grovet::loaded_structure read_fixture(const std::string& name) {
+    grovet::loaded_structure s;
+    std::string detail;
+    EXPECT_EQ(grovet::read_structure(kData + name, s, detail), grovet::structure_status::ok) << name << ": " << detail;
+    return s;
+}
+
+// The aligned rows of the fixture's family, in file order.
+std::vector<std::string> family_rows() {
+    std::ifstream in(kData + "structure.fasta");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '>') rows.push_back(line);
+    return rows;
+}
+
+std::string numbered(const grovet::structure_residue& r) { return grovet::residue_number_text(r.number, r.insertion); }
+
+TEST(StructureReading, EveryFormatGivesTheSameFirstModelAndFirstLocation) {
+    for (const char* name : {"structure.pdb", "structure.cif", "structure.cif.gz"}) {
+        SCOPED_TRACE(name);
+        const grovet::loaded_structure s = read_fixture(name);
+        ASSERT_EQ(s.chains.size(), 2u);
+        const grovet::structure_chain& a = s.chains[0];
+        EXPECT_EQ(a.name, "A");
+        EXPECT_EQ(s.chains[1].name, "B");
+        // The selenomethionine reads as M; the five residues without atoms are not there.
+        EXPECT_EQ(a.letters(), "MKTAYIAKQRQISFVKSHEERLGLIEVQAPILSRVGDGT");
+        ASSERT_EQ(a.residues.size(), 39u);
+        EXPECT_EQ(a.residues[0].name, "MSE");
+        EXPECT_EQ(numbered(a.residues[0]), "-2");
+        EXPECT_EQ(numbered(a.residues[10]), "7A");
+        EXPECT_EQ(numbered(a.residues[11]), "7B");
+        EXPECT_EQ(numbered(a.residues[17]), "13");
+        EXPECT_EQ(numbered(a.residues[18]), "19");
+        // First model: the second lies 50 Å further along z.
+        EXPECT_NEAR(a.residues[0].ca.z, 0.0, 1e-6);
+        // Residue 3 keeps its first CB (A), not the second (B, at 6, 2, 7).
+        const grovet::structure_residue& three = a.residues[5];
+        EXPECT_EQ(numbered(three), "3");
+        EXPECT_EQ(three.heavy_atoms.size(), 5u);
+        for (const grovet::position& p : three.heavy_atoms) EXPECT_FALSE(p.x == 6.0 && p.y == 2.0);
+        // The ligand's three atoms; the waters are not ligands.
+        EXPECT_EQ(s.ligand_atoms.size(), 3u);
+        EXPECT_EQ(s.ligand_names, std::vector<std::string>{"LIG"});
+    }
+}
+
+TEST(StructureReading, RefusalsSayWhy) {
+    struct Case {
+        const char* file;
+        grovet::structure_status status;
+    } cases[] = {
+        {"nothing.pdb", grovet::structure_status::not_opened},
+        {"empty.pdb", grovet::structure_status::empty},
+        {"binary.pdb", grovet::structure_status::binary},
+        {"truncated.pdb", grovet::structure_status::not_a_structure},
+        {"truncated.cif", grovet::structure_status::not_a_structure},
+        {"truncated.cif.gz", grovet::structure_status::not_a_structure},
+        {"ligand_only.pdb", grovet::structure_status::no_protein_chain},
+        {"structure.fasta", grovet::structure_status::not_a_structure},
+    };
+    for (const Case& c : cases) {
+        grovet::loaded_structure s;
+        std::string detail;
+        EXPECT_EQ(grovet::read_structure(kData + c.file, s, detail), c.status) << c.file;
+        EXPECT_FALSE(detail.empty()) << c.file;
+    }
+}
+
+// Column by column (1-based), the residue of chain A it must land on, by
+// hand from the fixture's numbering: -2..0, 1..7, 7A, 7B, 8..13, five
+// columns whose residues have no atoms, 19..39.
+const char* const kExpectedResidues[] = {
+    "-2", "-1", "0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "7A", "7B", "8",  "9",  "10",
+    "11", "12", "13", "",   "",   "",   "",   "",   "19", "20", "21", "22", "23", "24", "25",
+    "26", "27", "28", "29", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39"};
+
+TEST(StructureMapping, EveryColumnLandsOnItsResidue) {
+    const grovet::loaded_structure s = read_fixture("structure.pdb");
+    const std::vector<std::string> rows = family_rows();
+    for (int member : {-1, 0, 7}) {
+        SCOPED_TRACE(member);
+        grovet::structure_mapping m;
+        ASSERT_EQ(grovet::map_structure(s, rows, member, "", m), grovet::mapping_status::ok);
+        EXPECT_EQ(m.chain, 0);
+        EXPECT_EQ(m.member, member < 0 ? 0 : member);  // the reference matches best
+        EXPECT_EQ(m.mapped, 39);
+        ASSERT_EQ(m.residue_of_column.size(), std::size(kExpectedResidues));
+        for (std::size_t k = 0; k < m.residue_of_column.size(); ++k) {
+            const int r = m.residue_of_column[k];
+            EXPECT_EQ(r < 0 ? std::string() : numbered(s.chains[0].residues[static_cast<std::size_t>(r)]),
+                      kExpectedResidues[k])
+                << "column " << k + 1;
+        }
+    }
+}
+
+TEST(StructureMapping, ChainsAskedFor) {
+    const grovet::loaded_structure s = read_fixture("structure.cif");
+    const std::vector<std::string> rows = family_rows();
+    grovet::structure_mapping m;
+    EXPECT_EQ(grovet::map_structure(s, rows, -1, "Z", m), grovet::mapping_status::chain_missing);
+    ASSERT_EQ(grovet::map_structure(s, rows, -1, "B", m), grovet::mapping_status::ok);
+    EXPECT_EQ(m.chain, 1);
+    EXPECT_LT(m.identity(), 30);
+}
+
+grovet::structure_residue residue_at(double x, double y, double z) {
+    grovet::structure_residue r;
+    r.has_ca = true;
+    r.ca = {x, y, z};
+    r.heavy_atoms = {{x, y, z}, {x + 1, y, z}};
+    return r;
+}
+
+TEST(StructureGeometry, DistancesAreBetweenNearestHeavyAtoms) {
+    const grovet::structure_residue a = residue_at(0, 0, 0), b = residue_at(4, 0, 0);
+    EXPECT_DOUBLE_EQ(grovet::residue_distance(a, b), 3.0);
+    EXPECT_DOUBLE_EQ(grovet::distance_to_atoms(a, {{0, 3, 4}, {10, 0, 0}}), 5.0);
+    EXPECT_TRUE(std::isnan(grovet::distance_to_atoms(a, {})));
+}
+
+TEST(StructureGeometry, AClusterStandsOutAndTheSeedRepeats) {
+    // Residues every 10 Å along a line, four of them packed together.
+    std::vector<grovet::structure_residue> residues;
+    for (int k = 0; k < 40; ++k) residues.push_back(residue_at(10.0 * k, 0, 0));
+    for (int k = 0; k < 4; ++k) residues.push_back(residue_at(1000 + k, 0, 0));
+    std::vector<const grovet::structure_residue*> pool;
+    std::vector<double> ligand;
+    for (const grovet::structure_residue& r : residues) {
+        pool.push_back(&r);
+        ligand.push_back(std::fabs(r.ca.x - 1000));
+    }
+    const std::vector<int> packed{40, 41, 42, 43}, spread{0, 13, 26, 39};
+    const grovet::clustering_test t = grovet::test_clustering(pool, ligand, packed, 5, 2000);
+    EXPECT_NEAR(t.mean_ca, 10.0 / 6, 1e-9);
+    EXPECT_LT(t.p_ca, 0.01);
+    EXPECT_GT(t.p_ca, 0);
+    EXPECT_LT(t.p_ligand, 0.01);
+    const grovet::clustering_test again = grovet::test_clustering(pool, ligand, packed, 5, 2000);
+    EXPECT_EQ(t.p_ca, again.p_ca);
+    const grovet::clustering_test far = grovet::test_clustering(pool, ligand, spread, 5, 2000);
+    EXPECT_GT(far.p_ca, 0.5);
+    EXPECT_LE(far.p_ca, 1.0);
+}
+
+}  // namespace
