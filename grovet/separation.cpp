@@ -7,7 +7,8 @@
 #include <cstring>
 #include <numeric>
 #include <random>
-#include <thread>
+
+#include "threads.h"
 
 namespace grovet {
 
@@ -282,17 +283,6 @@ struct shuffle_tally {
         spread += delta * (v - mean);
     }
 };
-
-template <class Work>
-void run_on_threads(int threads, Work work) {
-    if (threads <= 1) {
-        work(0);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
-    for (std::thread& thread : pool) thread.join();
-}
 
 // The shuffles, drawn in order from the seed in batches, each batch scored
 // on every column; a column is always scored on one thread, in shuffle

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <thread>
+
+#include "threads.h"
 
 namespace grovet {
 
@@ -64,18 +65,6 @@ pair_counts count_pair(const unsigned char* a, const unsigned char* b, std::size
         c.both += both;
     }
     return c;
-}
-
-// Runs work(t) for t = 0..threads-1, each on a thread of its own.
-template <class Work>
-void run_on_threads(int threads, Work work) {
-    if (threads <= 1) {
-        work(0);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
-    for (std::thread& thread : pool) thread.join();
 }
 
 // Each row's number of rows (itself included) at or above the identity,
