@@ -1,7 +1,8 @@
 // Fuzzes the alignment reader as purlex drives it (HSSP and ">" files, with
 // names and kept letters), then the filter and the three writers on what it
 // read. ">" files
-// are also read by a plain model of the format, and the two must agree.
+// are also read by a plain model of the format, and the two must agree
+// (those decoded as A3M have their own harness, aln_forms).
 #include <cstring>
 
 #include "aln_input.h"
@@ -111,11 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ReadAlignment a;
     a.kept_letters = true;
     std::vector<std::string> names;
+    bool decoded = false;  // read from records of another form (the reading releases them)
     fuzz::ReadOutcome outcome = fuzz::read_alignment(input.path(), a, [&](fuzz::ReadAlignment& r) {
+        decoded = r.m.records != nullptr;
         names.assign(static_cast<std::size_t>(r.n) + 1, std::string());
         seqio::read_aln(r.m, r.aln, nullptr, &names, seqio::LetterCodes::kept);
     });
-    bool pir = a.m.type == seqio::AlnType::pir;
+    // A ">" file that the classic reading refuses can still be an A3M
+    // alignment, which comes decoded into records: the plain model is of the
+    // classic reading only.
+    bool pir = a.m.type == seqio::AlnType::pir && !decoded;
     if (outcome == fuzz::ReadOutcome::failed && pir && a.aln) check_refusal(data, size);
     if (outcome != fuzz::ReadOutcome::read) return 0;
     for (int s = 1; s <= a.n; ++s)
