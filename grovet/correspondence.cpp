@@ -133,14 +133,16 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         r.V.ReSize(n, m);
         double* V = r.V.Store();
         for (int i = 0; i < n; ++i)
-            for (int a = 0; a < m; ++a) V[static_cast<std::size_t>(i) * m + a] = E[static_cast<std::size_t>(i) * d + first + a];
+            for (int a = 0; a < m; ++a)
+                V[static_cast<std::size_t>(i) * m + a] = E[static_cast<std::size_t>(i) * d + first + a];
         r.T.ReSize(0, 0);
     } else {
         r.V.ReSize(0, 0);
         r.T.ReSize(J, m);
         double* T = r.T.Store();
         for (int j = 0; j < J; ++j)
-            for (int a = 0; a < m; ++a) T[static_cast<std::size_t>(j) * m + a] = E[static_cast<std::size_t>(j) * d + first + a];
+            for (int a = 0; a < m; ++a)
+                T[static_cast<std::size_t>(j) * m + a] = E[static_cast<std::size_t>(j) * d + first + a];
     }
     vectors.ReSize(0, 0);
 
@@ -169,7 +171,8 @@ void eigen_descomposition(correspondence_results& r, const disjunctive_table& t,
         }
     }
     std::vector<double> w_scale(static_cast<std::size_t>(m));
-    for (int a = 0; a < m; ++a) w_scale[a] = (1.0 / std::sqrt(r.retained.element(a))) * std::sqrt(r.adjusted.element(a));
+    for (int a = 0; a < m; ++a)
+        w_scale[a] = (1.0 / std::sqrt(r.retained.element(a))) * std::sqrt(r.adjusted.element(a));
     for (int j = 0; j < J; ++j) {
         const double w = 1.0 / std::sqrt(t.counts[j] / t.grand_total);
         double* row = &W[static_cast<std::size_t>(j) * m];

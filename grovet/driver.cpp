@@ -282,8 +282,8 @@ phase_outcome place_structure(const run_configuration& c, run_findings& f, const
     if (m.identity() < kLeastIdentity || m.mapped < kLeastMappedResidues)
         return failed(failure::structure_unusable, c.structure_file,
                       "The family does not match the structure: " + through + "; at least " +
-                          seqio::general_number(kLeastIdentity) + " % identity and " + std::to_string(kLeastMappedResidues) +
-                          " mapped residues are needed");
+                          seqio::general_number(kLeastIdentity) + " % identity and " +
+                          std::to_string(kLeastMappedResidues) + " mapped residues are needed");
     io.err << "Structure: " << through << std::endl;
     f.structure = std::move(structure);
     return go_on();
@@ -297,8 +297,11 @@ phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress&
     int removed = 0, outliers = 0;
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     const double pairs = 0.5 * a.n * (a.n - 1.0);
+    const auto identities_done = [&](double done, double total) {
+        progress.advanced("cleaning: pairwise identities", done, total);
+    };
     removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept,
-                      [&](double done, double total) { progress.advanced("cleaning: pairwise identities", done, total); });
+                      identities_done);
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     progress.finished("cleaning: " + std::to_string(static_cast<long long>(pairs)) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);

@@ -147,7 +147,8 @@ void write_map(std::ostringstream& h, const page_context& p, int x, int y) {
         const int g = r.group;
         h << "<circle class=\"pt\" cx=\"" << fixed(sx(r.coordinates[x]), 1) << "\" cy=\""
           << fixed(sy(r.coordinates[y]), 1) << "\" r=\"3.5\" fill=\"" << group_colour(g)
-          << "\" fill-opacity=\"0.75\"><title>" << escape(r.name) << " (" << escape(membership_text(p.s, r)) << ")</title></circle>";
+          << "\" fill-opacity=\"0.75\"><title>" << escape(r.name) << " (" << escape(membership_text(p.s, r))
+          << ")</title></circle>";
         std::vector<double>& c = centre[g];
         c.resize(3, 0.0);
         c[0] += r.coordinates[x];
@@ -304,8 +305,8 @@ void write_specificity_table(std::ostringstream& h, const page_context& p) {
     });
     const std::size_t shown = std::min<std::size_t>(order.size(), std::max<std::size_t>(15, p.s.sdp_columns.size()));
     h << "<h2>Columns that separate the groups</h2>\n<table class=\"specific\"><tr><th>rank</th><th>column</th>"
-         "<th>reference</th><th>mutual information (bits)</th><th>Z against shuffles</th><th>q-value</th><th>within - between "
-         "(BLOSUM62)</th><th>most specific group</th><th>SDP</th></tr>\n";
+         "<th>reference</th><th>mutual information (bits)</th><th>Z against shuffles</th><th>q-value</th>"
+         "<th>within - between (BLOSUM62)</th><th>most specific group</th><th>SDP</th></tr>\n";
     for (std::size_t r = 0; r < shown; ++r) {
         const std::size_t k = order[r];
         const specificity_scores& x = p.s.specificity[k];
