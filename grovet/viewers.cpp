@@ -178,20 +178,20 @@ std::vector<std::string> pymol_numbers(const std::vector<placed_sdp>& placed) {
 
 // ChimeraX: the residues of a chain, "/A:41,184A"; a negative number would
 // read as the start of a range, so it is selected by its attributes.
-std::string chimerax_spec(const std::string& chain, const std::vector<placed_sdp>& placed) {
+std::string chimerax_selection(const std::string& chain, const std::vector<placed_sdp>& placed) {
     std::vector<std::string> listed, by_attribute;
     for (const placed_sdp& p : placed) {
         if (p.number >= 0) {
             listed.push_back(number_text(p));
             continue;
         }
-        std::string spec = "(/" + chain + " & ::number=" + std::to_string(p.number);
-        if (p.insertion != ' ') spec += " & ::insertion_code=" + std::string(1, p.insertion);
-        by_attribute.push_back(spec + ")");
+        std::string by_number = "(/" + chain + " & ::number=" + std::to_string(p.number);
+        if (p.insertion != ' ') by_number += " & ::insertion_code=" + std::string(1, p.insertion);
+        by_attribute.push_back(by_number + ")");
     }
-    std::string spec = listed.empty() ? std::string() : "/" + chain + ":" + joined(listed, ",");
-    for (const std::string& one : by_attribute) spec += (spec.empty() ? "" : " | ") + one;
-    return spec;
+    std::string selection = listed.empty() ? std::string() : "/" + chain + ":" + joined(listed, ",");
+    for (const std::string& one : by_attribute) selection += (selection.empty() ? "" : " | ") + one;
+    return selection;
 }
 
 // A file name as a Python string for PyMOL's "/" lines.
@@ -256,12 +256,12 @@ std::string chimerax_commands(const run_configuration& c, const sdp_residues& sd
     if (!c.structure_file.empty())
         t << "open " << chimerax_quoted(structure_name_for(c.chimerax_file, c.structure_file)) << "\n";
     if (sdps.placed.empty()) return t.str();
-    t << "name grovet_sdps " << chimerax_spec(sdps.chain, sdps.placed) << "\n";
+    t << "name grovet_sdps " << chimerax_selection(sdps.chain, sdps.placed) << "\n";
     for (const auto& [step, placed] : sdps_by_step(sdps))
-        t << "color " << chimerax_spec(sdps.chain, placed) << " #" << kRankSteps[step].hex << "\n";
+        t << "color " << chimerax_selection(sdps.chain, placed) << " #" << kRankSteps[step].hex << "\n";
     t << "show grovet_sdps atoms\n";
     for (const placed_sdp& p : sdps.placed)
-        t << "label " << chimerax_spec(sdps.chain, {p}) << " text \"" << residue_label(p) << "\"\n";
+        t << "label " << chimerax_selection(sdps.chain, {p}) << " text \"" << residue_label(p) << "\"\n";
     t << "select grovet_sdps\n";
     return t.str();
 }

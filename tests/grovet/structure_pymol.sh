@@ -39,7 +39,7 @@ cmd.remove("s and not state 1") if cmd.count_states("s") > 1 else None
 cmd.remove("not alt ''+A")
 cmd.remove("hydro")
 ligand = cmd.get_coords("s and resn " + ligand_residues, state=1)
-def spec(number):
+def resi_word(number):
     return "\\" + number if number.startswith("-") else number
 for line in open(table):
     if line.startswith("#") or line.startswith("column\t"):
@@ -48,7 +48,7 @@ for line in open(table):
     chain, residue = f[-5], f[-4]
     if residue == "NA":
         continue
-    atoms = cmd.get_coords("s and chain %s and resi %s" % (chain, spec(residue)), state=1)
+    atoms = cmd.get_coords("s and chain %s and resi %s" % (chain, resi_word(residue)), state=1)
     if ligand is None or atoms is None:
         print("DIST %s:%s:NA" % (chain, residue))
         continue
