@@ -52,26 +52,32 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
     L -= removed;
 }
 
-// Each pair is compared once and counts for both of its sequences; the
-// identity matrix itself is never needed.
-void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
-                       int& outliers, std::vector<std::string>& names,
-                       std::vector<std::string>& outlier_names, std::vector<int>* kept,
-                       const std::function<void(double, double)>& progress) {
-    std::vector<int> below(static_cast<std::size_t>(n), 0);
-    // A sequence's identity with itself is 1; it counts only when the
-    // threshold is above 1, which the command line never allows.
-    if (1.0 < identity_threshold)
-        for (int& b : below) ++b;
-    const double pairs = 0.5 * n * (n - 1.0);
+// A sequence stays when some other sequence is a witness for it: at or
+// above the threshold, or sharing no residue-bearing column. Each pair is
+// compared once and counts for both; a pair whose two sequences are both
+// settled is not compared, so a family where every sequence has a close
+// relative costs about n comparisons, not n^2 / 2. The identity matrix
+// itself is never needed.
+long long removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
+                            int& outliers, std::vector<std::string>& names,
+                            std::vector<std::string>& outlier_names, std::vector<int>* kept,
+                            const std::function<void(double, double)>& progress) {
+    // An outlier has this many witnesses. A sequence's identity with itself
+    // is 1, below the threshold only when that is above 1, which the command
+    // line never allows: then it takes the place of one of the others.
+    const int outlier_witnesses = 1.0 < identity_threshold ? 1 : 0;
+    std::vector<int> witnesses(static_cast<std::size_t>(n), 0);
+    const auto settled = [&](int i) { return witnesses[i] > outlier_witnesses; };
+    long long compared = 0;
     for (int i = 0; i < n; ++i) {
-        if (progress) progress(pairs - 0.5 * (n - i) * (n - i - 1.0), pairs);
+        if (progress) progress(i, n);
         for (int j = i + 1; j < n; ++j) {
+            if (settled(i) && settled(j)) continue;
+            ++compared;
             pair_counts c = compare_rows(alignment[i], alignment[j]);
-            if (c.common == 0) continue;
-            if (static_cast<double>(c.identical) / c.common < identity_threshold) {
-                ++below[i];
-                ++below[j];
+            if (c.common == 0 || !(static_cast<double>(c.identical) / c.common < identity_threshold)) {
+                ++witnesses[i];
+                ++witnesses[j];
             }
         }
     }
@@ -79,7 +85,7 @@ void removing_outliers(alignment_table& alignment, double identity_threshold, in
     std::vector<std::string> kept_names;
     outliers = 0;
     for (int i = 0; i < n; ++i) {
-        if (below[i] == n - 1) {
+        if (witnesses[i] == outlier_witnesses) {
             outlier_names.push_back(names[i]);
             ++outliers;
         } else {
@@ -91,6 +97,7 @@ void removing_outliers(alignment_table& alignment, double identity_threshold, in
     alignment.swap(kept_rows);
     names.swap(kept_names);
     n -= outliers;
+    return compared;
 }
 
 }  // namespace grovet

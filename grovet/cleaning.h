@@ -20,10 +20,11 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
 // have a residue; a pair with no such column never counts as below. All are
 // judged before any is removed; names of the removed move to `outlier_names`.
 // `kept`, when given, receives the 0-based indices of the rows kept;
-// `progress`, when given, hears the pairs compared so far and in all.
-void removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int L,
-                       int& outliers, std::vector<std::string>& names,
-                       std::vector<std::string>& outlier_names, std::vector<int>* kept = nullptr,
-                       const std::function<void(double, double)>& progress = nullptr);
+// `progress`, when given, hears how many sequences of how many have been
+// judged. Returns the pairs compared.
+long long removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int L,
+                            int& outliers, std::vector<std::string>& names,
+                            std::vector<std::string>& outlier_names, std::vector<int>* kept = nullptr,
+                            const std::function<void(double, double)>& progress = nullptr);
 
 }  // namespace grovet

@@ -98,20 +98,19 @@ NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<
         column_scale.element(g) = 1.0 / sum;
     }
     NEWMAT::Matrix P = row_scale * membership * column_scale;
-    // P^T V, V taken a row at a time; each sum runs over the sequences in order.
+    // P^T V, V taken a block of axes at a time; each sum runs over the
+    // sequences in order.
     const int m = analysis.m;
     NEWMAT::Matrix groups_by_axes(G, m);
     groups_by_axes = 0.0;
     double* sums = groups_by_axes.Store();
-    std::vector<double> v(static_cast<std::size_t>(m));
-    for (int i = 0; i < n; ++i) {
-        sequence_vector(analysis, table, i, v.data());
+    visit_sequence_vectors(analysis, table, 0, m, [&](int i, int a, int count, const double* v) {
         for (int g = 0; g < G; ++g) {
             const double p = P.element(i, g);
-            double* row = &sums[static_cast<std::size_t>(g) * m];
-            for (int a = 0; a < m; ++a) row[a] += p * v[a];
+            double* row = &sums[static_cast<std::size_t>(g) * m + a];
+            for (int c = 0; c < count; ++c) row[c] += p * v[c];
         }
-    }
+    });
     NEWMAT::Matrix coordinates = groups_by_axes * analysis.adjusted_scale * analysis.inverse_singular;
     return coordinates;
 }

@@ -296,14 +296,13 @@ phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress&
     loaded_alignment& a = f.alignment;
     int removed = 0, outliers = 0;
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
-    const double pairs = 0.5 * a.n * (a.n - 1.0);
     const auto identities_done = [&](double done, double total) {
         progress.advanced("cleaning: pairwise identities", done, total);
     };
-    removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names, f.outlier_names, &f.kept,
-                      identities_done);
+    const long long pairs = removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names,
+                                              f.outlier_names, &f.kept, identities_done);
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
-    progress.finished("cleaning: " + std::to_string(static_cast<long long>(pairs)) + " pairs of sequences compared");
+    progress.finished("cleaning: " + std::to_string(pairs) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);
     if (a.L < 2) return failed(failure::too_few_positions);
     const bool reference_kept = std::find(f.kept.begin(), f.kept.end(), f.reference) != f.kept.end();
@@ -356,10 +355,20 @@ phase_outcome code(const run_configuration& c, run_findings& f) {
     return go_on();
 }
 
-phase_outcome analyse(run_findings& f, phase_progress& progress) {
-    eigen_descomposition(f.analysis, f.table, [&](const std::string& stage, double done, double total) {
-        progress.advanced(stage, done, total);
-    });
+// The sequence coordinates the later phases read: the listing's, the
+// Wilcoxon tests', the tables' and the clustering's axes. The others are
+// not kept: at 10,000 sequences they would take hundreds of megabytes.
+int leading_axes_read(const run_configuration& c) {
+    int axes = std::max(kListedAxes, c.wilcoxon_axes);
+    if (c.axes_fixed) axes = std::max(axes, c.fixed_axes);
+    return axes;
+}
+
+phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress) {
+    eigen_descomposition(
+        f.analysis, f.table,
+        [&](const std::string& stage, double done, double total) { progress.advanced(stage, done, total); },
+        leading_axes_read(c));
     progress.finished("correspondence analysis: " + std::to_string(f.table.n) + " sequences, " +
                       std::to_string(f.table.J) + " disjunctive columns, " + std::to_string(f.analysis.m) +
                       " axes retained");
@@ -389,7 +398,7 @@ double informative_percentage(const run_findings& f) {
 // The sequences' coordinates on the selected axes, axis 1 first.
 point_table selected_coordinates(const run_findings& f) {
     const NEWMAT::Matrix& X = f.analysis.X;
-    const int m = f.analysis.m;
+    const int m = X.Ncols();
     point_table points;
     points.n = f.alignment.n;
     points.a = f.axes;
@@ -568,7 +577,7 @@ phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
     add_group_combinations(f.groups, c.classification);
     f.cluster_coordinates =
         place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis, f.table);
-    attach_residues(f.analysis.W, f.table.labels, f.cluster_coordinates, f.groups.records);
+    attach_residues(residue_points(f.analysis, f.table), f.table.labels, f.cluster_coordinates, f.groups.records);
     rank_group_residues(f.groups, f.initial_positions, c.residue_fraction, f.tables);
     f.predicted = predict_positions(f.groups, f.initial_positions, f.tables, c.minimum_group_size,
                                     c.average_rank_cutoff);
@@ -654,7 +663,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_disjunctive_columns(s, f.table.J);
     if (!o.goes_on()) return end_run(s, o);
 
-    o = analyse(f, progress);
+    o = analyse(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 

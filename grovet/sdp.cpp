@@ -52,9 +52,9 @@ void combsort_global_position_structure(global_position_structure* array, int co
     combsort(array, count, [](const global_position_structure& e) { return e.average_rank; });
 }
 
-void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& column_labels,
+void attach_residues(const axis_columns& W, const std::vector<std::string>& column_labels,
                      const NEWMAT::Matrix& cluster_coordinates, std::vector<function_information_structure>& groups) {
-    const int J = W.Nrows(), m = W.Ncols(), G = cluster_coordinates.Nrows();
+    const int J = W.rows, m = W.axes, G = cluster_coordinates.Nrows();
     // Both point sets with their axes from axis 1 (the last column) down, so
     // that the terms are added in that order by a plain loop.
     std::vector<double> residue(static_cast<std::size_t>(m));
@@ -63,7 +63,7 @@ void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& co
         for (int a = 0; a < m; ++a) group[static_cast<std::size_t>(g) * m + a] = cluster_coordinates.element(g, m - 1 - a);
     std::vector<double> distance(static_cast<std::size_t>(G));
     for (int o = 0; o < J; ++o) {
-        for (int a = 0; a < m; ++a) residue[a] = W.element(o, m - 1 - a);
+        for (int a = 0; a < m; ++a) residue[a] = W.at(o, m - 1 - a);
         double best = 100000000.0;
         int nearest = -1;
         for (int g = 0; g < G; ++g) {

@@ -7,6 +7,7 @@
 
 #include <newmat/newmat.h>
 
+#include "correspondence.h"
 #include "groups.h"
 
 namespace grovet {
@@ -30,7 +31,7 @@ void combsort_global_position_structure(global_position_structure* array, int co
 // Attaches every residue type (row of W, labelled "position/symbol") to the
 // one group point nearest to it over all retained axes; a residue type
 // equally near two groups, or near none, is attached to no group.
-void attach_residues(const NEWMAT::Matrix& W, const std::vector<std::string>& column_labels,
+void attach_residues(const axis_columns& W, const std::vector<std::string>& column_labels,
                      const NEWMAT::Matrix& cluster_coordinates, std::vector<function_information_structure>& groups);
 
 // The tables the decision reads: R (positions x ranked groups) holds the best

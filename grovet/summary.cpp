@@ -139,8 +139,8 @@ std::vector<sequence_row> sequence_rows(const run_findings& f) {
         rows[i].letters = f.alignment.letters[i];
         rows[i].outlier = true;
     }
-    const NEWMAT::Matrix& X = f.analysis.X;
-    const int m = f.analysis.m;
+    const NEWMAT::Matrix& X = f.analysis.X;  // the leading axes, axis 1 last
+    const int m = X.Ncols();
     const group_set& g = f.groups;
     for (std::size_t j = 0; j < f.kept.size(); ++j) {
         sequence_row& r = rows[static_cast<std::size_t>(f.kept[j])];

@@ -1,6 +1,8 @@
 // Gappy columns and outliers.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "cleaning.h"
 
 namespace {
@@ -78,6 +80,44 @@ TEST(Outliers, ThresholdsAtTheEnds) {
     EXPECT_EQ(outliers_of(rows, 1.0).outliers, (std::vector<std::string>{"s2", "s3"}));
     // A lone sequence is its own outlier.
     EXPECT_EQ(outliers_of({"ACDE"}, 0.4).outliers, (std::vector<std::string>{"s1"}));
+}
+
+// Every pair compared: the outliers as the definition of the threshold
+// gives them, for the comparison with the run that stops comparing settled pairs.
+std::vector<std::string> outliers_by_every_pair(const std::vector<std::string>& rows, double threshold) {
+    const int n = static_cast<int>(rows.size());
+    std::vector<std::string> outliers;
+    for (int i = 0; i < n; ++i) {
+        int below = 1.0 < threshold ? 1 : 0;
+        for (int j = 0; j < n; ++j) {
+            if (j == i) continue;
+            int common = 0, identical = 0;
+            for (std::size_t k = 0; k < rows[i].size(); ++k) {
+                const bool both = rows[i][k] != '#' && rows[j][k] != '#';
+                common += both;
+                identical += both && rows[i][k] == rows[j][k];
+            }
+            below += common > 0 && static_cast<double>(identical) / common < threshold;
+        }
+        if (below == n - 1) outliers.push_back("s" + std::to_string(i + 1));
+    }
+    return outliers;
+}
+
+TEST(Outliers, SameAsComparingEveryPair) {
+    std::mt19937 gen(3);
+    const std::string symbols = "ACDV#";
+    for (int trial = 0; trial < 400; ++trial) {
+        const int n = 1 + static_cast<int>(gen() % 9), length = 1 + static_cast<int>(gen() % 6);
+        // Few symbols, so that identities fall on both sides of the thresholds.
+        const int used = 2 + static_cast<int>(gen() % 4);
+        std::vector<std::string> rows(static_cast<std::size_t>(n), std::string(static_cast<std::size_t>(length), 'A'));
+        for (std::string& row : rows)
+            for (char& c : row) c = symbols[gen() % used];
+        for (double threshold : {0.0, 0.3, 0.5, 0.75, 1.0, 1.5})
+            EXPECT_EQ(outliers_of(rows, threshold).outliers, outliers_by_every_pair(rows, threshold))
+                << "trial " << trial << " threshold " << threshold;
+    }
 }
 
 }  // namespace

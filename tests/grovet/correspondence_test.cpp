@@ -10,6 +10,13 @@
 #include "correspondence.h"
 #include "eigen.h"
 
+extern "C" void dsyevr_(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
+                        const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
+                        const double* abstol, int* m, double* w, double* z, const int* ldz, int* isuppz,
+                        double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
+                        std::size_t, std::size_t);
+extern "C" double dlamch_(const char* cmach, std::size_t);
+
 using NEWMAT::DiagonalMatrix;
 using NEWMAT::Matrix;
 using NEWMAT::SymmetricMatrix;
@@ -103,6 +110,15 @@ void expect_same_axes(const Matrix& got, const Matrix& want, double tolerance) {
     }
 }
 
+// The residue points on every retained axis as a J x m matrix, axis 1 last.
+Matrix residue_matrix(grovet::correspondence_results& r, const grovet::disjunctive_table& t) {
+    const grovet::axis_columns w = grovet::residue_points(r, t);
+    Matrix W(w.rows, w.axes);
+    for (int j = 0; j < w.rows; ++j)
+        for (int a = 0; a < w.axes; ++a) W.element(j, a) = w.at(j, a);
+    return W;
+}
+
 void expect_same_inertias(const DiagonalMatrix& got, const DiagonalMatrix& want) {
     ASSERT_EQ(got.Nrows(), want.Nrows());
     for (int a = 1; a <= got.Nrows(); ++a) EXPECT_NEAR(got(a), want(a), 1e-9 * std::fabs(want(a)));
@@ -121,7 +137,28 @@ TEST(Correspondence, AgreesWithDenseFormulasOnBothRoutes) {
         expect_same_inertias(r.adjusted, d.adjusted);
         for (int a = 1; a <= r.m; ++a) EXPECT_LT(r.retained(a), 1.0 - 1e-9);
         expect_same_axes(r.X, d.X, 1e-8);
-        expect_same_axes(r.W, d.W, 1e-8);
+        expect_same_axes(residue_matrix(r, t), d.W, 1e-8);
+    }
+}
+
+// Keeping X on the leading axes only, and W on the listed ones until the
+// residue ranking asks for all, gives the same numbers to the bit.
+TEST(Correspondence, LeadingAxesAreTheLastColumnsOfTheWhole) {
+    for (int n : {60, 150}) {
+        grovet::disjunctive_table t = code(generated_family(n, 40, 7));
+        grovet::correspondence_results whole, leading;
+        grovet::eigen_descomposition(whole, t, nullptr, 0);
+        grovet::eigen_descomposition(leading, t, nullptr, 12);
+        const int m = whole.m;
+        ASSERT_GT(m, 12);
+        ASSERT_EQ(leading.X.Ncols(), 12);
+        ASSERT_EQ(leading.W.Ncols(), grovet::kListedAxes);
+        const Matrix W = residue_matrix(whole, t);
+        for (int i = 0; i < t.n; ++i)
+            for (int a = 0; a < 12; ++a) ASSERT_EQ(leading.X.element(i, 11 - a), whole.X.element(i, m - 1 - a));
+        for (int j = 0; j < t.J; ++j)
+            for (int a = 0; a < grovet::kListedAxes; ++a)
+                ASSERT_EQ(leading.W.element(j, grovet::kListedAxes - 1 - a), W.element(j, m - 1 - a));
     }
 }
 
@@ -136,7 +173,7 @@ TEST(Correspondence, MoreSequencesThanColumnsTakesTheColumnRoute) {
     ASSERT_EQ(automatic.m, by_sequences.m);
     expect_same_inertias(automatic.retained, by_sequences.retained);
     expect_same_axes(automatic.X, by_sequences.X, 1e-8);
-    expect_same_axes(automatic.W, by_sequences.W, 1e-8);
+    expect_same_axes(residue_matrix(automatic, t), residue_matrix(by_sequences, t), 1e-8);
 }
 
 TEST(Correspondence, IdenticalSequencesGetIdenticalPointsAndSharesAddUp) {
@@ -169,6 +206,65 @@ TEST(SymmetricEigen, MatchesNewmatsSolver) {
         for (int k = 1; k <= size; ++k)
             EXPECT_NEAR(ours(k), theirs(k), 1e-10 * std::max(1.0, std::fabs(theirs(k))));
         expect_same_axes(our_vectors, their_vectors, 1e-9);
+    }
+}
+
+// LAPACK's own driver on the column-major upper triangle `a`.
+void driver_eigen(std::vector<double> a, int n, std::vector<double>& w, std::vector<double>& z) {
+    w.assign(static_cast<std::size_t>(n), 0.0);
+    z.assign(static_cast<std::size_t>(n) * n, 0.0);
+    std::vector<int> isuppz(2 * static_cast<std::size_t>(n));
+    const double abstol = dlamch_("S", 1), bound = 0;
+    const int index = 0, query = -1;
+    int found = 0, info = 0, iwork_size = 0;
+    double work_size = 0;
+    dsyevr_("V", "A", "U", &n, a.data(), &n, &bound, &bound, &index, &index, &abstol, &found, w.data(), z.data(),
+            &n, isuppz.data(), &work_size, &query, &iwork_size, &query, &info, 1, 1, 1);
+    const int lwork = static_cast<int>(work_size), liwork = iwork_size;
+    std::vector<double> work(static_cast<std::size_t>(lwork));
+    std::vector<int> iwork(static_cast<std::size_t>(liwork));
+    dsyevr_("V", "A", "U", &n, a.data(), &n, &bound, &bound, &index, &index, &abstol, &found, w.data(), z.data(),
+            &n, isuppz.data(), work.data(), &lwork, iwork.data(), &liwork, &info, 1, 1, 1);
+    ASSERT_EQ(info, 0);
+}
+
+// The solver that keeps the reflectors packed gives LAPACK's driver's
+// eigenvalues and eigenvectors bit for bit (up to each vector's sign), on
+// both sides of the sizes where the reduction and the back-transformation
+// change from unblocked to blocked code, and on a cross-product with
+// repeated eigenvalues.
+TEST(SymmetricEigen, SameBitsAsLapacksDriver) {
+    std::mt19937 gen(9);
+    std::normal_distribution<double> normal;
+    std::vector<std::pair<std::string, std::vector<double>>> cases;
+    for (int size : {2, 3, 31, 32, 33, 100, 133, 141, 300, 700}) {
+        std::vector<double> a(static_cast<std::size_t>(size) * size);
+        for (double& x : a) x = normal(gen);
+        cases.emplace_back("random " + std::to_string(size), a);
+    }
+    std::vector<std::string> rows = generated_family(90, 30, 4);
+    for (int i = 0; i < 30; ++i) rows[static_cast<std::size_t>(i + 30)] = rows[static_cast<std::size_t>(i)];
+    grovet::disjunctive_table t = code(rows);
+    SymmetricMatrix g = grovet::standardised_cross_product(t, grovet::cross_product_route::columns);
+    std::vector<double> full(static_cast<std::size_t>(t.J) * t.J);
+    for (int i = 0; i < t.J; ++i)
+        for (int j = 0; j <= i; ++j) full[static_cast<std::size_t>(i) * t.J + j] = g.element(i, j);
+    cases.emplace_back("cross-product", full);
+    for (auto& [name, a] : cases) {
+        const int n = static_cast<int>(std::lround(std::sqrt(static_cast<double>(a.size()))));
+        std::vector<double> want_w, want_z, got_w, got_z;
+        driver_eigen(a, n, want_w, want_z);
+        grovet::symmetric_eigen_in_place(a, n, got_w, got_z);
+        EXPECT_TRUE(a.empty()) << name;
+        ASSERT_EQ(got_w, want_w) << name;
+        int differing = 0;
+        for (int k = 0; k < n; ++k) {
+            const double* want = &want_z[static_cast<std::size_t>(k) * n];
+            const double* got = &got_z[static_cast<std::size_t>(k) * n];
+            const double sign = got[0] == want[0] ? 1.0 : -1.0;
+            for (int i = 0; i < n; ++i) differing += got[i] != sign * want[i];
+        }
+        EXPECT_EQ(differing, 0) << name;
     }
 }
 
