@@ -29,10 +29,6 @@ NEWMAT::SymmetricMatrix lower_triangle(const std::vector<double>& g, int d) {
     return G;
 }
 
-std::size_t cell(const disjunctive_table& t, int i, int k) {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(t.L) + static_cast<std::size_t>(k);
-}
-
 // (B B^T)(i, i') = sum over positions where i and i' share a column j of
 // 1 / (c_j L): each column's members pair up within that column only. The
 // lower triangle, row-major (the upper one column-major, as the solver reads it).
@@ -42,9 +38,9 @@ std::vector<double> sequence_cross_product(const disjunctive_table& t, const ana
     std::vector<std::vector<int>> members(static_cast<std::size_t>(t.J));
     for (int k = 0; k < t.L; ++k) {
         if (progress) progress(kCrossProductStage, k, t.L);
-        for (int i = 0; i < n; ++i) members[t.column_of[cell(t, i, k)]].push_back(i);
+        for (int i = 0; i < n; ++i) members[t.column(i, k)].push_back(i);
         for (int i = 0; i < n; ++i) {
-            const int j = t.column_of[cell(t, i, k)];
+            const int j = t.column(i, k);
             std::vector<int>& group = members[j];
             if (group.empty()) continue;  // already paired up
             const double v = 1.0 / (t.counts[j] * t.L);
@@ -66,12 +62,14 @@ std::vector<double> column_cross_product(const disjunctive_table& t, const analy
     std::vector<double> g(static_cast<std::size_t>(J) * J, 0.0);
     std::vector<double> scale(static_cast<std::size_t>(J));
     for (int j = 0; j < J; ++j) scale[j] = 1.0 / std::sqrt(t.counts[j] * t.L);
+    std::vector<int> columns(static_cast<std::size_t>(t.L));
     for (int i = 0; i < t.n; ++i) {
         if (progress) progress(kCrossProductStage, i, t.n);
+        t.columns_of(i, columns.data());
         for (int k = 0; k < t.L; ++k) {
-            int a = t.column_of[cell(t, i, k)];
+            int a = columns[k];
             for (int k2 = 0; k2 < t.L; ++k2) {
-                int b = t.column_of[cell(t, i, k2)];
+                int b = columns[k2];
                 if (b <= a) g[static_cast<std::size_t>(a) * J + b] += scale[a] * scale[b];
             }
         }
@@ -104,17 +102,19 @@ struct residue_sums {
     int first = 0, count = 0;
     std::vector<double> rows;  // J x count
     std::vector<double> inverse_roots;
+    std::vector<int> columns;
 
     residue_sums(const disjunctive_table& t, int first_axis, int axes)
         : first(first_axis), count(axes), rows(static_cast<std::size_t>(t.J) * axes, 0.0),
-          inverse_roots(inverse_column_roots(t)) {}
+          inverse_roots(inverse_column_roots(t)), columns(static_cast<std::size_t>(t.L)) {}
 
     void add(const disjunctive_table& t, int i, int a, int block, const double* v) {
+        t.columns_of(i, columns.data());
         for (int c = 0; c < block; ++c) {
             const int axis = a + c - first;
             if (axis < 0 || axis >= count) continue;
             for (int k = 0; k < t.L; ++k) {
-                const int j = t.column_of[cell(t, i, k)];
+                const int j = columns[k];
                 rows[static_cast<std::size_t>(j) * count + axis] += inverse_roots[j] * v[c];
             }
         }
@@ -174,7 +174,7 @@ double analysis_bytes(const disjunctive_table& t) {
     const double n = t.n, J = t.J, L = t.L;
     const double d = std::min(n, J);
     const double residue_points = n <= J ? 8 * J * d : 0;
-    return 12 * d * d + residue_points + 8 * n * std::min(d, 64.0) + 8 * J * kAxisBlock + 4 * n * L + 48 * J;
+    return 12 * d * d + residue_points + 8 * n * std::min(d, 64.0) + 8 * J * kAxisBlock + n * L + 48 * J;
 }
 
 void eigen_descomposition(correspondence_results& r, const disjunctive_table& t) {
@@ -234,12 +234,13 @@ void visit_sequence_vectors(const correspondence_results& r, const disjunctive_t
     const int n = t.n, L = t.L, d = r.vector_length;
     const std::vector<double> roots = r.by_sequences ? std::vector<double>() : column_roots(t);
     std::vector<double> block_rows, v(static_cast<std::size_t>(kAxisBlock)), inverse_root(kAxisBlock);
+    std::vector<int> columns(static_cast<std::size_t>(L));
     for (int a = first; a < last; a += kAxisBlock) {
         const int block = std::min(kAxisBlock, last - a);
-        const double* columns = &r.vectors[static_cast<std::size_t>(r.first_vector + a) * d];
+        const double* vectors = &r.vectors[static_cast<std::size_t>(r.first_vector + a) * d];
         if (r.by_sequences) {
             for (int i = 0; i < n; ++i) {
-                for (int c = 0; c < block; ++c) v[c] = columns[static_cast<std::size_t>(c) * d + i];
+                for (int c = 0; c < block; ++c) v[c] = vectors[static_cast<std::size_t>(c) * d + i];
                 visit(i, a, block, v.data());
             }
             continue;
@@ -248,12 +249,13 @@ void visit_sequence_vectors(const correspondence_results& r, const disjunctive_t
         block_rows.resize(static_cast<std::size_t>(d) * block);
         for (int c = 0; c < block; ++c)
             for (int j = 0; j < d; ++j)
-                block_rows[static_cast<std::size_t>(j) * block + c] = columns[static_cast<std::size_t>(c) * d + j];
+                block_rows[static_cast<std::size_t>(j) * block + c] = vectors[static_cast<std::size_t>(c) * d + j];
         for (int c = 0; c < block; ++c) inverse_root[c] = 1.0 / std::sqrt(r.retained.element(a + c));
         for (int i = 0; i < n; ++i) {
             std::fill(v.begin(), v.begin() + block, 0.0);
+            t.columns_of(i, columns.data());
             for (int k = 0; k < L; ++k) {
-                const int j = t.column_of[cell(t, i, k)];
+                const int j = columns[k];
                 const double b = roots[j];
                 const double* row = &block_rows[static_cast<std::size_t>(j) * block];
                 for (int c = 0; c < block; ++c) v[c] += row[c] / b;

@@ -22,7 +22,8 @@ void disjunctive_coding(disjunctive_table& t, alignment_table& alignment,
     t.L = L;
     long product = static_cast<long>(conserved_percentage) * n;
     long threshold = product / 100 + (product % 100 > 0 ? 1 : 0);
-    t.column_of.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(L), 0);
+    t.first_column.assign(static_cast<std::size_t>(L), 0);
+    t.category.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(L), 0);
     t.row_totals.assign(static_cast<std::size_t>(n), 0.0);
     std::vector<int> symbol(static_cast<std::size_t>(n));
     std::vector<long> count(kSymbols);
@@ -33,6 +34,7 @@ void disjunctive_coding(disjunctive_table& t, alignment_table& alignment,
             symbol[i] = symbol_index(alignment[i][k]);
             ++count[symbol[i]];
         }
+        t.first_column[k] = static_cast<int>(t.labels.size());
         for (int s = 0; s < kSymbols; ++s) {
             if (count[s] == 0) continue;
             column_of_symbol[s] = static_cast<int>(t.labels.size());
@@ -42,7 +44,8 @@ void disjunctive_coding(disjunctive_table& t, alignment_table& alignment,
             if (count[s] > threshold) t.conserved.push_back(std::atoi(labels[k].c_str()));
         }
         for (int i = 0; i < n; ++i) {
-            t.column_of[static_cast<std::size_t>(i) * L + k] = column_of_symbol[symbol[i]];
+            t.category[static_cast<std::size_t>(i) * L + k] =
+                static_cast<unsigned char>(column_of_symbol[symbol[i]] - t.first_column[k]);
             t.row_totals[i] += 1.0;
         }
     }
@@ -54,7 +57,7 @@ NEWMAT::Matrix dense_disjunctive_table(const disjunctive_table& t) {
     NEWMAT::Matrix Z(t.n, t.J);
     Z = 0.0;
     for (int i = 0; i < t.n; ++i)
-        for (int k = 0; k < t.L; ++k) Z.element(i, t.column_of[static_cast<std::size_t>(i) * t.L + k]) = 1.0;
+        for (int k = 0; k < t.L; ++k) Z.element(i, t.column(i, k)) = 1.0;
     return Z;
 }
 

@@ -3,6 +3,7 @@
 // found, and every failure's lines come from one table.
 #include "driver.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -365,6 +366,9 @@ int leading_axes_read(const run_configuration& c) {
 }
 
 phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress) {
+    // The loading's and the cleaning's small blocks are free by now; giving
+    // them back lowers the peak, which the analysis reaches next.
+    malloc_trim(0);
     eigen_descomposition(
         f.analysis, f.table,
         [&](const std::string& stage, double done, double total) { progress.advanced(stage, done, total); },

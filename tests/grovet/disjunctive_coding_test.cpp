@@ -28,7 +28,10 @@ TEST(DisjunctiveCoding, ColumnsInAlphabetOrderWithCounts) {
         EXPECT_EQ(ones, 2);
     }
     EXPECT_EQ(Z.element(2, 1), 1);
-    EXPECT_EQ(t.column_of, (std::vector<int>{0, 3, 0, 3, 1, 3, 2, 3}));
+    std::vector<int> columns;
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) columns.push_back(t.column(i, k));
+    EXPECT_EQ(columns, (std::vector<int>{0, 3, 0, 3, 1, 3, 2, 3}));
 }
 
 TEST(DisjunctiveCoding, ConservedThresholdIsTheCeilingOfNinetyPercent) {
