@@ -88,7 +88,7 @@ void add_group_combinations(group_set& groups, classification_mode classificatio
 
 NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
                             double grand_total, const correspondence_results& analysis,
-                            const disjunctive_table& table) {
+                            const disjunctive_table& table, int threads) {
     const int n = membership.Nrows(), G = membership.Ncols();
     NEWMAT::DiagonalMatrix row_scale(n), column_scale(G);
     for (int i = 0; i < n; ++i) row_scale.element(i) = 1.0 / std::sqrt(row_totals[i] / grand_total);
@@ -98,18 +98,21 @@ NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<
         column_scale.element(g) = 1.0 / sum;
     }
     NEWMAT::Matrix P = row_scale * membership * column_scale;
-    // P^T V, V taken a block of axes at a time; each sum runs over the
-    // sequences in order.
+    const double* weights = P.Store();  // n x G, row by row
+    // P^T V, V taken a block of axes at a time, blocks shared out over the
+    // threads; each sum runs over the sequences in order.
     const int m = analysis.m;
     NEWMAT::Matrix groups_by_axes(G, m);
     groups_by_axes = 0.0;
     double* sums = groups_by_axes.Store();
-    visit_sequence_vectors(analysis, table, 0, m, [&](int i, int a, int count, const double* v) {
-        for (int g = 0; g < G; ++g) {
-            const double p = P.element(i, g);
-            double* row = &sums[static_cast<std::size_t>(g) * m + a];
-            for (int c = 0; c < count; ++c) row[c] += p * v[c];
-        }
+    for_each_axis_block(m, threads, [&](int first, int block) {
+        visit_sequence_vectors(analysis, table, first, first + block, [&](int i, int a, int count, const double* v) {
+            for (int g = 0; g < G; ++g) {
+                const double p = weights[static_cast<std::size_t>(i) * G + g];
+                double* row = &sums[static_cast<std::size_t>(g) * m + a];
+                for (int c = 0; c < count; ++c) row[c] += p * v[c];
+            }
+        });
     });
     NEWMAT::Matrix coordinates = groups_by_axes * analysis.adjusted_scale * analysis.inverse_singular;
     return coordinates;

@@ -36,10 +36,10 @@ void add_group_combinations(group_set& groups, classification_mode classificatio
 
 // Group points by the transition formula that places the residue types: the
 // membership-weighted mean of the sequences' standard coordinates, scaled
-// like the residue points (groups x retained axes, axis 1 last). Every group
-// must have a non-zero membership sum.
+// like the residue points (groups x retained axes, axis 1 last), computed on
+// `threads`. Every group must have a non-zero membership sum.
 NEWMAT::Matrix place_groups(const NEWMAT::Matrix& membership, const std::vector<double>& row_totals,
                             double grand_total, const correspondence_results& analysis,
-                            const disjunctive_table& table);
+                            const disjunctive_table& table, int threads = 1);
 
 }  // namespace grovet

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "eigen.h"
+#include "threads.h"
 
 namespace grovet {
 
@@ -266,7 +267,18 @@ void visit_sequence_vectors(const correspondence_results& r, const disjunctive_t
     }
 }
 
-axis_columns residue_points(correspondence_results& r, const disjunctive_table& t) {
+void for_each_axis_block(int m, int threads, const std::function<void(int a, int count)>& work) {
+    const int blocks = (m + kAxisBlock - 1) / kAxisBlock;
+    threads = std::max(1, std::min(threads, blocks));
+    run_on_threads(threads, [&](int thread) {
+        for (int b = thread; b < blocks; b += threads) {
+            const int a = b * kAxisBlock;
+            work(a, std::min(kAxisBlock, m - a));
+        }
+    });
+}
+
+axis_columns residue_points(correspondence_results& r, const disjunctive_table& t, int threads) {
     const int J = t.J, m = r.m;
     axis_columns points;
     points.stride = static_cast<std::size_t>(J);
@@ -277,8 +289,9 @@ axis_columns residue_points(correspondence_results& r, const disjunctive_table& 
                                      : &r.vectors[static_cast<std::size_t>(r.first_vector) * J];
     points.data = storage;
     if (r.residue_points_done) return points;
-    for (int a = 0; a < m; a += kAxisBlock) {
-        const int block = std::min(kAxisBlock, m - a);
+    // Each block of W needs T's columns for the same axes only, and takes
+    // their place once they are read.
+    for_each_axis_block(m, threads, [&](int a, int block) {
         residue_sums sums(t, a, block);
         visit_sequence_vectors(r, t, a, a + block,
                                [&](int i, int first, int count, const double* v) { sums.add(t, i, first, count, v); });
@@ -286,7 +299,7 @@ axis_columns residue_points(correspondence_results& r, const disjunctive_table& 
         for (int c = 0; c < block; ++c)
             for (int j = 0; j < J; ++j)
                 storage[static_cast<std::size_t>(a + c) * J + j] = sums.rows[static_cast<std::size_t>(j) * block + c];
-    }
+    });
     r.residue_points_done = true;
     return points;
 }

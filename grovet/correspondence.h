@@ -71,8 +71,8 @@ void eigen_descomposition(correspondence_results& out, const disjunctive_table& 
 // and the table itself.
 double analysis_bytes(const disjunctive_table& table);
 
-// Largest min(n, J) the analysis takes: newmat counts a matrix's elements in
-// an int, and the square of a larger side does not fit one.
+// Largest min(n, J) the analysis takes: LAPACK indexes the square in 32-bit
+// integers, and the square of a larger side does not fit one.
 inline constexpr int kMaximumAnalysisSide = 46340;
 
 // The two routes of the analysis: the n x n cross-product (taken when
@@ -91,11 +91,15 @@ using sequence_visitor = std::function<void(int i, int a, int count, const doubl
 void visit_sequence_vectors(const correspondence_results& r, const disjunctive_table& table, int first, int last,
                             const sequence_visitor& visit);
 
+// work(a, count) for the blocks of axes [a, a + count) that cover [0, m),
+// shared out over `threads`: a block's V can be visited on its own.
+void for_each_axis_block(int m, int threads, const std::function<void(int a, int count)>& work);
+
 // The residue coordinates W on every retained axis, which only the residue
-// ranking needs: W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
+// ranking needs, computed on `threads`: W = diag(w) B^T V diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
 // w_j = 1 / sqrt(c_j / N). On the columns route T's storage becomes W, a
 // block of axes at a time, and V can no longer be visited.
-axis_columns residue_points(correspondence_results& r, const disjunctive_table& table);
+axis_columns residue_points(correspondence_results& r, const disjunctive_table& table, int threads = 1);
 
 // The inverse singular values, adjusted scale and cumulative shares.
 void derive_axis_factors(correspondence_results& r);

@@ -579,9 +579,11 @@ phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
     if (f.groups.basic > kMaximumCombinedGroups)
         return failed(failure::cannot_analyse, std::string(), too_many_groups(f.groups.basic));
     add_group_combinations(f.groups, c.classification);
+    const int threads = c.threads > 0 ? c.threads : available_cores();
     f.cluster_coordinates =
-        place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis, f.table);
-    attach_residues(residue_points(f.analysis, f.table), f.table.labels, f.cluster_coordinates, f.groups.records);
+        place_groups(f.groups.membership, f.table.row_totals, f.table.grand_total, f.analysis, f.table, threads);
+    attach_residues(residue_points(f.analysis, f.table, threads), f.table.labels, f.cluster_coordinates,
+                    f.groups.records);
     rank_group_residues(f.groups, f.initial_positions, c.residue_fraction, f.tables);
     f.predicted = predict_positions(f.groups, f.initial_positions, f.tables, c.minimum_group_size,
                                     c.average_rank_cutoff);

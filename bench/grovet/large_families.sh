@@ -4,7 +4,7 @@
 #   large_families.sh GROVET WORK RESULTS
 # Makes the families with kmeans_make_family.py (6 planted subfamilies) and
 # their function files from the planted labels, then runs, at --threads 2:
-#   supervised 10,000 x 300;
+#   supervised 10,000 x 300 and 50,000 x 300;
 #   unsupervised 10,000 x 300 with --passes 2000 --max-groups 20;
 #   the same family with the default passes, stopped once the estimate is
 #   written (its search would take hours).
@@ -45,7 +45,9 @@ timed() { # CASE ARGS...
 }
 
 family 10000
+family 50000
 timed supervised_10000 -i family_10000.fasta -f family_10000.functions.tsv --threads 2 --progress
+timed supervised_50000 -i family_50000.fasta -f family_50000.functions.tsv --threads 2 --progress
 timed unsupervised_10000_p2000_k20 -i family_10000.fasta --threads 2 --seed 7 --passes 2000 --max-groups 20 --progress
 
 # The default passes: only as far as the estimate.
