@@ -109,15 +109,16 @@ struct residue_sums {
         : first(first_axis), count(axes), rows(static_cast<std::size_t>(t.J) * axes, 0.0),
           inverse_roots(inverse_column_roots(t)), columns(static_cast<std::size_t>(t.L)) {}
 
+    // V(i, a + c) for c < block; the axes outside these sums are passed over.
     void add(const disjunctive_table& t, int i, int a, int block, const double* v) {
+        const int from = std::max(a, first), to = std::min(a + block, first + count);
+        if (from >= to) return;
         t.columns_of(i, columns.data());
-        for (int c = 0; c < block; ++c) {
-            const int axis = a + c - first;
-            if (axis < 0 || axis >= count) continue;
-            for (int k = 0; k < t.L; ++k) {
-                const int j = columns[k];
-                rows[static_cast<std::size_t>(j) * count + axis] += inverse_roots[j] * v[c];
-            }
+        for (int k = 0; k < t.L; ++k) {
+            const int j = columns[k];
+            const double b = inverse_roots[j];
+            double* row = &rows[static_cast<std::size_t>(j) * count];
+            for (int axis = from; axis < to; ++axis) row[axis - first] += b * v[axis - a];
         }
     }
 
