@@ -9,4 +9,5 @@ fi
 [ -f "$build/grovet/libgrovet_core.a" ] || { echo "no libgrovet_core.a in $build/grovet" >&2; exit 1; }
 front_half="$tmp/front_half"
 c++ -std=c++17 -O3 -DNDEBUG -I"$repo/grovet" "$here/front_half.cpp" \
-    "$build/grovet/libgrovet_core.a" -lnewmat -lboost_regex -lopenblas -o "$front_half"
+    "$build/grovet/libgrovet_core.a" "$build/seqio/libseqio.a" -lnewmat -lboost_regex -lopenblas -lz -pthread \
+    -o "$front_half"

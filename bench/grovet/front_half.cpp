@@ -70,7 +70,7 @@ double analysis_parts(const grovet::disjunctive_table& table) {
     double parts = cross.stop();
     NEWMAT::DiagonalMatrix values;
     NEWMAT::Matrix vectors;
-    stage eigen("dsyevr alone, all vectors");
+    stage eigen("eigen-solver alone, all vectors");
     grovet::symmetric_eigen(G, values, vectors);
     parts += eigen.stop();
     const int d = values.Nrows();
@@ -140,11 +140,14 @@ int main(int argc, char** argv) {
     }
 
     grovet::correspondence_results analysis;
+    // As the driver: X on the leading axes the run reads, then W on every
+    // retained axis, which the residue ranking computes later.
     stage whole("whole analysis, as the driver");
-    grovet::eigen_descomposition(analysis, table);
+    grovet::eigen_descomposition(analysis, table, nullptr, grovet::kListedAxes);
+    grovet::residue_points(analysis, table);
     const double total = whole.stop();
     if (stages)
-        std::printf("  retained axes m = %d; coordinates V, X, W (whole - parts): %.3f s\n",
+        std::printf("  retained axes m = %d; coordinates X, W (whole - parts): %.3f s\n",
                     analysis.m, total - parts);
     else
         std::printf("%d %d %d %d %d\n", table.n, table.L, table.J, analysis.m, outliers);
