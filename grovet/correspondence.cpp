@@ -125,6 +125,7 @@ struct residue_sums {
     // W = diag(w) (the sums) diag(1 / sqrt(lambda)) diag(sqrt(lambda*)),
     // w_j = 1 / sqrt(c_j / N).
     void scale(const correspondence_results& r, const disjunctive_table& t) {
+        if (count == 0) return;
         std::vector<double> w_scale(static_cast<std::size_t>(count));
         for (int c = 0; c < count; ++c)
             w_scale[c] = (1.0 / std::sqrt(r.retained.element(first + c))) * std::sqrt(r.adjusted.element(first + c));
@@ -285,6 +286,7 @@ axis_columns residue_points(correspondence_results& r, const disjunctive_table& 
     points.stride = static_cast<std::size_t>(J);
     points.rows = J;
     points.axes = m;
+    if (m == 0) return points;
     if (r.by_sequences && !r.residue_points_done) r.residue_storage.assign(static_cast<std::size_t>(J) * m, 0.0);
     double* storage = r.by_sequences ? r.residue_storage.data()
                                      : &r.vectors[static_cast<std::size_t>(r.first_vector) * J];
