@@ -82,8 +82,8 @@ TEST(Outliers, ThresholdsAtTheEnds) {
     EXPECT_EQ(outliers_of({"ACDE"}, 0.4).outliers, (std::vector<std::string>{"s1"}));
 }
 
-// Every pair compared: the outliers as the definition of the threshold
-// gives them, for the comparison with the run that stops comparing settled pairs.
+// The outliers found by comparing every pair, for the comparison with the
+// run that stops comparing settled pairs.
 std::vector<std::string> outliers_by_every_pair(const std::vector<std::string>& rows, double threshold) {
     const int n = static_cast<int>(rows.size());
     std::vector<std::string> outliers;
