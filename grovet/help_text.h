@@ -7,9 +7,8 @@ namespace grovet {
 inline constexpr const char* kLongOptionsHelp =
     "   Long options (--name VALUE or --name=VALUE): \n"
     "\n"
-    "     --threads N                  Number of threads for the k-means passes and the\n"
-    "                                     specificity scores, 1 to 4096; the result is the\n"
-    "                                     same whatever the number\n"
+    "     --threads N                  Number of threads for the k-means passes, 1 to 4096;\n"
+    "                                     the result is the same whatever the number\n"
     "                                     Default value is the cores grovet may run on\n"
     "\n"
     "     --seed N                     Seed of the k-means random generator, 0 to 4294967295\n"

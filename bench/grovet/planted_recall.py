@@ -134,16 +134,22 @@ def where(columns_path, wanted):
               f"| {among_analysed.get(c, '-')} |")
 
 
+def read_fasta(path):
+    names, seqs = [], []
+    with open(path) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith(">"):
+                names.append(line[1:])
+                seqs.append("")
+            else:
+                seqs[-1] += line
+    return names, seqs
+
+
 def oversample(fasta, functions, times, out_fasta, out_functions):
     rng = random.Random(20261216)
-    names, seqs = [], []
-    for line in open(fasta):
-        line = line.rstrip("\n")
-        if line.startswith(">"):
-            names.append(line[1:])
-            seqs.append("")
-        else:
-            seqs[-1] += line
+    names, seqs = read_fasta(fasta)
     lines = [line.rstrip("\n").split("\t") for line in open(functions)]
     header, rows = lines[0], {r[0]: r[1:] for r in lines[1:]}
     sizes = [sum(1 for v in rows.values() if v[k] == "1") for k in range(len(header))]

@@ -20,6 +20,8 @@ import subprocess
 import sys
 import tempfile
 
+from planted_recall import read_fasta
+
 ORDER = "ARNDCQEGHILKMFPSTWYV"
 
 
@@ -92,19 +94,6 @@ def compare(grovet, label, groups, rows, copied_group, extra, failures):
             if held != should_hold:
                 failures.append(f"{label}, weights {weights}: the top 10 {'changed' if should_hold else 'held'} "
                                 f"when {copied_group} was copied nine times: {top_before} -> {top_after}")
-
-
-def read_fasta(path):
-    names, seqs = [], []
-    with open(path) as f:
-        for line in f:
-            line = line.rstrip("\n")
-            if line.startswith(">"):
-                names.append(line[1:])
-                seqs.append("")
-            else:
-                seqs[-1] += line
-    return names, seqs
 
 
 def real_family(families):
