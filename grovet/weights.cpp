@@ -3,21 +3,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
+#include "seqio/residue.h"
 #include "threads.h"
 
 namespace grovet {
 
 namespace {
-
-const char* const kResidues = "ARNDCQEGHILKMFPSTWYV";
-
-// 1..20 for a residue, 0 for a gap or anything else.
-unsigned char residue_code(char c) {
-    const char* at = c ? std::strchr(kResidues, c) : nullptr;
-    return at ? static_cast<unsigned char>(at - kResidues + 1) : 0;
-}
 
 constexpr std::size_t kBlock = 64;
 
@@ -39,7 +31,8 @@ coded_rows code_rows(const std::vector<std::string>& letters, const std::vector<
     c.codes.assign(c.rows.size() * c.stride, 0);
     for (std::size_t j = 0; j < c.rows.size(); ++j)
         for (std::size_t k = 0; k < columns.size(); ++k)
-            c.codes[j * c.stride + k] = residue_code(letters[c.rows[j]][static_cast<std::size_t>(columns[k])]);
+            c.codes[j * c.stride + k] = static_cast<unsigned char>(
+                seqio::aa_index(letters[c.rows[j]][static_cast<std::size_t>(columns[k])]));
     return c;
 }
 
@@ -105,9 +98,10 @@ std::vector<double> henikoff_weights(const coded_rows& c, std::size_t columns) {
     const std::size_t n = c.rows.size();
     std::vector<double> w(n, 0.0);
     for (std::size_t k = 0; k < columns; ++k) {
-        int count[21] = {0};
+        int count[seqio::kResidueCodes] = {0};
         for (std::size_t j = 0; j < n; ++j) ++count[c.row(j)[k]];
-        const int r = static_cast<int>(std::count_if(count, count + 21, [](int v) { return v > 0; }));
+        const int r =
+            static_cast<int>(std::count_if(count, count + seqio::kResidueCodes, [](int v) { return v > 0; }));
         for (std::size_t j = 0; j < n; ++j) w[j] += 1.0 / (static_cast<double>(r) * count[c.row(j)[k]]);
     }
     double sum = 0, squares = 0;
