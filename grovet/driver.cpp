@@ -6,6 +6,10 @@
 #include "driver.h"
 
 #include <malloc.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <ctime>
@@ -29,6 +33,7 @@
 #include "report.h"
 #include "run_findings.h"
 #include "seqio/duplicate_names.h"
+#include "seqio/output_file.h"
 #include "seqio/result_text.h"
 #include "structure/structure_mapping.h"
 #include "threads.h"
@@ -367,15 +372,23 @@ phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progres
 
 // -x fixes the number of axes (at most the retained ones); otherwise R's
 // Wilcoxon tests choose it.
-phase_outcome select_number_of_axes(const run_configuration& c, run_findings& f) {
+phase_outcome select_number_of_axes(const run_configuration& c, run_findings& f, const console& io) {
     const correspondence_results& r = f.analysis;
     if (c.axes_fixed) {
         f.axes = c.fixed_axes < r.m ? c.fixed_axes : r.m;
         return go_on();
     }
-    int error_flag = 0;
-    Wilcoxon_test(r.X, c.tmp_directory, c.exec_directory, c.order, f.p_values, c.wilcoxon_axes, error_flag);
-    if (error_flag) return failed(failure::wilcoxon);
+    wilcoxon_answer answer = Wilcoxon_test(r.X, c.tmp_directory, c.exec_directory, c.order, c.wilcoxon_axes);
+    switch (answer.status) {
+        case wilcoxon_status::ok: break;
+        case wilcoxon_status::not_run:
+            // The classic lines point at the installation; the cause says what was tried.
+            io.err << "grovet: " << answer.cause << std::endl;
+            return failed(failure::wilcoxon);
+        case wilcoxon_status::exchange_failed:
+        case wilcoxon_status::answer_unusable: return failed(failure::cannot_analyse, std::string(), answer.cause);
+    }
+    f.p_values = std::move(answer.p_values);
     f.axes = select_axes(f.p_values, c.wilcoxon_cutoff);
     return go_on();
 }
@@ -560,7 +573,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
         if (o.goes_on()) write_supervised_groups(s, f.groups, f.alignment.names);
         return o;
     }
-    phase_outcome o = select_number_of_axes(c, f);
+    phase_outcome o = select_number_of_axes(c, f, io);
     if (!o.goes_on()) return o;
     if (c.verbose && !c.axes_fixed) write_wilcoxon_values(s.report, f.p_values);
     write_axes_selected(s, f.axes, informative_percentage(f));
@@ -671,8 +684,97 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     f.outcome = o.goes_on() ? run_outcome::sdps_predicted : run_outcome::no_sdp_predicted;
     write_predictions(s, f.groups, f.tables, f.predicted);
     if (!o.goes_on()) return end_run(s, o);
-    write_conserved_positions(s, f.table.conserved, c.conserved_identity);
+    f.closing_line_due = write_conserved_positions(s, f.table.conserved, c.conserved_identity);
     return kSuccess;
+}
+
+// Why the report cannot be written at its path, before any work: it is one
+// of the run's inputs (the report would replace it), or it is
+// write-protected. A device or a pipe (-o /dev/null) is written as it is.
+std::string report_problem(const run_configuration& c) {
+    for (const std::string& input : run_inputs(c))
+        if (!input.empty() && seqio::same_file(input, c.outfile)) return "it is one of this run's input files";
+    struct stat st;
+    if (stat(c.outfile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && seqio::write_protected(st, c.outfile))
+        return "it is write-protected";
+    return std::string();
+}
+
+bool written_in_place(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+// The report's stream: a temporary file beside it, renamed into place when
+// the run commits, or the device or pipe it names. Null, with the classic
+// lines and the cause on standard error, when it cannot be opened.
+std::ostream* open_report(const run_configuration& c, seqio::staged_files& staged, std::ofstream& direct,
+                          const console& io) {
+    std::string reason = report_problem(c);
+    if (reason == "it is one of this run's input files") {
+        io.out << "\tError: " << c.outfile << " cannot be written: " << reason << "\n\tProgram not executed\n";
+        return nullptr;
+    }
+    std::ostream* report = nullptr;
+    if (reason.empty() && written_in_place(c.outfile)) {
+        direct.open(c.outfile);
+        if (direct) report = &direct;
+        reason = std::strerror(errno);
+    } else if (reason.empty()) {
+        report = staged.open(c.outfile, reason);
+    }
+    if (report) return report;
+    write_failure(io.out, nullptr, failed(failure::report_not_opened, c.outfile));
+    io.err << "grovet: the report " << c.outfile << " cannot be written: " << reason << std::endl;
+    return nullptr;
+}
+
+// The scores and the opt-in outputs of a complete run, staged beside the
+// report.
+int stage_outputs(const run_configuration& c, run_findings& f, seqio::staged_files& staged, std::ostream& out) {
+    score(c, f);
+    std::string file, reason;
+    if (write_outputs(c, f, staged, file, reason)) return kSuccess;
+    write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
+    return kFailure;
+}
+
+// The report and the outputs renamed into place together; the closing line
+// only then, since it says they are written.
+int commit_files(const run_configuration& c, const run_findings& f, seqio::staged_files& staged, std::ostream& report,
+                 std::ostream& out, int status) {
+    // A report that could not be written (a full disk) is not a result.
+    std::string file, reason;
+    if (!report.flush() || !staged.commit(file, reason)) {
+        write_failure(out, nullptr, failed(failure::report_not_written, file.empty() ? c.outfile : file));
+        return kFailure;
+    }
+    if (status == kSuccess && f.closing_line_due) write_finished(out);
+    return status;
+}
+
+// The report is committed whenever it is whole: after a complete run, and
+// after a failure whose lines it holds; a run whose outputs could not be
+// written leaves the previous files in place.
+int run_with_report(const run_configuration& c, streams& s, seqio::staged_files& staged, const console& io) {
+    run_findings findings;
+    int status = kSuccess;
+    try {
+        status = run_phases(c, findings, s, io);
+        if (status == kSuccess && outputs_requested(c) && s.report.flush() &&
+            stage_outputs(c, findings, staged, s.out) != kSuccess)
+            return kFailure;
+    } catch (const NEWMAT::BaseException&) {
+        // A matrix-library error is a failed run, whatever the library calls it.
+        const char* what = NEWMAT::BaseException::what();
+        write_failure(s.out, nullptr,
+                      failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"));
+        return kFailure;
+    } catch (const std::bad_alloc&) {
+        findings.closing_line_due = false;
+        status = end_run(s, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"));
+    }
+    return commit_files(c, findings, staged, s.report, s.out, status);
 }
 
 }  // namespace
@@ -685,36 +787,12 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     if (!check_output_folders(config, out)) return kFailure;
     config.command_line = seqio::command_text("grovet", argc, argv);
 
-    std::ofstream report(config.outfile);
-    if (!report) {
-        write_failure(out, nullptr, failed(failure::report_not_opened, config.outfile));
-        return kFailure;
-    }
-    streams s{out, report};
-    try {
-        run_findings findings;
-        int status = run_phases(config, findings, s, io);
-        // A report that could not be written (a full disk) is not a result.
-        if (!report.flush()) {
-            write_failure(out, nullptr, failed(failure::report_not_written, config.outfile));
-            return kFailure;
-        }
-        if (status != kSuccess || !outputs_requested(config)) return status;
-        score(config, findings);
-        std::string file, reason;
-        if (!write_outputs(config, findings, file, reason)) {
-            write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
-            return kFailure;
-        }
-        return status;
-    } catch (const NEWMAT::BaseException&) {
-        // A matrix-library error is a failed run, whatever the library calls it.
-        const char* what = NEWMAT::BaseException::what();
-        write_failure(out, nullptr, failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"));
-        return kFailure;
-    } catch (const std::bad_alloc&) {
-        return end_run(s, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"));
-    }
+    seqio::staged_files staged;
+    std::ofstream direct;
+    std::ostream* report = open_report(config, staged, direct, io);
+    if (!report) return kFailure;
+    streams s{out, *report};
+    return run_with_report(config, s, staged, io);
 }
 
 }  // namespace grovet

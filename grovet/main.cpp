@@ -9,6 +9,7 @@
 #include "driver.h"
 #include "help_text.h"
 #include "options.h"
+#include "seqio/interruption.h"
 #include "seqio/standard_options.h"
 #include "settings.h"
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     if (request != seqio::standard_option::none) return answer(request);
     // A line at a time, so that a log of a long run shows how far it got.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+    seqio::end_cleanly_on_signals("grovet");
     const grovet::console io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
     int status = grovet::run(argc, argv, io, grovet::compiled_settings());
     // Progress that could not be written (a closed pipe) does not change the result.

@@ -263,17 +263,19 @@ void write_predictions(streams& s, const group_set& groups, const rank_tables& t
     s.out << "\tNumber of positions predicted to be important for the group segregation: " << predicted.size() << "\n";
 }
 
-void write_conserved_positions(streams& s, const std::vector<int>& conserved, int identity) {
+bool write_conserved_positions(streams& s, const std::vector<int>& conserved, int identity) {
     s.report << "Are there any conserved position at " << identity << " % of identity?: \nCN: ";
     if (conserved.empty()) {
         s.report << "NO\nUI: There are no conserved positions at " << identity << " % of identity\n";
-        return;
+        return false;
     }
     s.report << "YES\nConserved positions: \n";
     for (int p : conserved) s.report << "CP: " << p << "\n";
     s.report << "\nUI: Number of conserved positions (at " << identity << " % of identity): " << conserved.size()
              << "\n";
-    s.out << "\tProgram finished OK. All outputs written to outfile\n";
+    return true;
 }
+
+void write_finished(std::ostream& out) { out << "\tProgram finished OK. All outputs written to outfile\n"; }
 
 }  // namespace grovet

@@ -91,7 +91,11 @@ void write_rank_lists(std::ostream& report, const group_set& groups, int initial
 void write_predictions(streams& s, const group_set& groups, const rank_tables& tables,
                        const std::vector<global_position_structure>& predicted);
 
-// The "CN:" section; the closing line when there are conserved positions.
-void write_conserved_positions(streams& s, const std::vector<int>& conserved, int identity);
+// The "CN:" section; true when the closing line is due (there are conserved
+// positions).
+bool write_conserved_positions(streams& s, const std::vector<int>& conserved, int identity);
+
+// The closing line, printed once every file of the run is in place.
+void write_finished(std::ostream& out);
 
 }  // namespace grovet

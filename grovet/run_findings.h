@@ -58,6 +58,7 @@ struct run_findings {
     rank_tables tables;
     std::vector<global_position_structure> predicted;
     run_outcome outcome = run_outcome::sdps_predicted;
+    bool closing_line_due = false;           // "Program finished OK", once every file is in place
     std::shared_ptr<const loaded_structure> structure;  // --structure, read before the analysis
     structure_mapping mapping;                           // its residues per input column
     column_scores scores;                    // the scoring phase: specificity over weighted sequences

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "seqio/abort.h"
+#include "seqio/interruption.h"
 #include "suite_version.h"
 
 namespace seqio {
@@ -47,6 +48,7 @@ int answer_or_run(const program_entry& program, int argc, char** argv) {
         case standard_option::none:
             break;
     }
+    end_cleanly_on_signals(program.name);
     return program.run(argc, argv, stdout, stderr);
 }
 

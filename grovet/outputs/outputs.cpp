@@ -51,13 +51,40 @@ std::vector<std::string> output_files(const run_configuration& c) {
 
 bool outputs_requested(const run_configuration& c) { return !output_files(c).empty(); }
 
+namespace {
+
+// The option that asks for each file, in writing order.
+std::vector<std::pair<std::string, const char*>> files_and_options(const run_configuration& c) {
+    std::vector<std::pair<std::string, const char*>> files;
+    for (const output_kind& kind : output_kinds())
+        for (std::string& file : files_of(c, kind)) files.emplace_back(std::move(file), kind.option);
+    return files;
+}
+
+// Why `file` cannot be written beside the other outputs: the same path as
+// one before it, by name or by link, would leave only the last.
+std::string named_twice(const std::vector<std::pair<std::string, const char*>>& files, std::size_t k) {
+    for (std::size_t j = 0; j < k; ++j)
+        if (files[j].first == files[k].first || seqio::same_file(files[j].first, files[k].first))
+            return std::string("it is also written by ") + files[j].second;
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> run_inputs(const run_configuration& c) {
+    return {c.infile, c.function_coding_file, c.structure_file};
+}
+
 bool check_output_folders(const run_configuration& c, std::ostream& out) {
-    // The report is opened after this check; an output on the same path
-    // would replace it.
-    const std::vector<std::string> inputs{c.infile, c.function_coding_file, c.structure_file};
-    for (const std::string& file : output_files(c)) {
+    // The report is checked on its own; an output on its path would replace it.
+    const std::vector<std::string> inputs = run_inputs(c);
+    const auto files = files_and_options(c);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const std::string& file = files[k].first;
         std::string problem = seqio::output_problem(file, inputs);
         if (problem.empty() && (file == c.outfile || seqio::same_file(file, c.outfile))) problem = "it is the report";
+        if (problem.empty()) problem = named_twice(files, k);
         if (problem.empty()) continue;
         out << "\tError: " << file << " cannot be written: " << problem << "\n";
         out << "\tProgram not executed\n";
@@ -66,7 +93,8 @@ bool check_output_folders(const run_configuration& c, std::ostream& out) {
     return true;
 }
 
-bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason) {
+bool write_outputs(const run_configuration& c, const run_findings& f, seqio::staged_files& staged, std::string& failed,
+                   std::string& reason) {
     const run_summary s = summarise(c, f);
     for (const output_kind& kind : output_kinds()) {
         const std::vector<std::string> files = files_of(c, kind);
@@ -80,7 +108,7 @@ bool write_outputs(const run_configuration& c, const run_findings& f, std::strin
             return false;
         }
         for (std::size_t k = 0; k < files.size(); ++k)
-            if (!seqio::write_file_atomically(files[k], texts[k], reason)) {
+            if (!staged.stage(files[k], texts[k], reason)) {
                 failed = files[k];
                 return false;
             }

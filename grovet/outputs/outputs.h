@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "outputs/summary.h"
+#include "seqio/output_file.h"
 #include "run_configuration.h"
 #include "run_findings.h"
 
@@ -32,13 +33,19 @@ std::vector<std::string> output_files(const run_configuration& c);
 // Whether any output beyond the report was asked for.
 bool outputs_requested(const run_configuration& c);
 
+// The files a run reads (empty names for those not given).
+std::vector<std::string> run_inputs(const run_configuration& c);
+
 // Checks that every output file can be written (its folder, and nothing but
-// a regular file that is not an input or the report already there); on
-// failure writes the message lines and returns false.
+// a writable regular file that is not an input, the report or another
+// output already there); on failure writes the message lines and returns
+// false.
 bool check_output_folders(const run_configuration& c, std::ostream& out);
 
-// Every requested output, each file whole; on a file that cannot be
-// written, returns its path in `failed` and why in `reason`.
-bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason);
+// Every requested output, each file whole, staged beside its path (renamed
+// into place with the report when the run commits); on a file that cannot
+// be written, returns its path in `failed` and why in `reason`.
+bool write_outputs(const run_configuration& c, const run_findings& f, seqio::staged_files& staged, std::string& failed,
+                   std::string& reason);
 
 }  // namespace grovet
