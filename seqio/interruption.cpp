@@ -147,7 +147,13 @@ void end_cleanly_on_signals(const char* program) {
     action.sa_handler = on_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+    // A signal ignored when the program starts (nohup, a background job of a
+    // script) stays ignored, as the caller asked.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before;
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
 }
 
 removed_if_interrupted::removed_if_interrupted(std::string path, bool folder)
