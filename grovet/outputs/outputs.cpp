@@ -85,6 +85,10 @@ bool check_output_folders(const run_configuration& c, std::ostream& out) {
         std::string problem = seqio::output_problem(file, inputs);
         if (problem.empty() && (file == c.outfile || seqio::same_file(file, c.outfile))) problem = "it is the report";
         if (problem.empty()) problem = named_twice(files, k);
+        if (problem.empty() && file == c.chimerax_file && !c.structure_file.empty()) {
+            const std::string name = chimerax_name_problem(c.structure_file);
+            if (!name.empty()) problem = "it would open the structure, whose name " + name + "; rename the structure file";
+        }
         if (problem.empty()) continue;
         out << "\tError: " << file << " cannot be written: " << problem << "\n";
         out << "\tProgram not executed\n";

@@ -213,7 +213,22 @@ std::string python_string(const std::string& text) {
     return quoted + "\"";
 }
 
-// ChimeraX's open takes a quoted name; a name holding double quotes goes in single ones.
+}  // namespace
+
+std::string chimerax_name_problem(const std::string& name) {
+    if (name.find('"') != std::string::npos && name.find('\'') != std::string::npos)
+        return "holds both quote characters";
+    if (name.find(';') != std::string::npos) return "holds a semicolon";
+    for (unsigned char ch : name)
+        if (ch < ' ' || ch == 127) return "holds a control character";
+    return std::string();
+}
+
+namespace {
+
+// ChimeraX's open takes a quoted name; a name holding double quotes goes in
+// single ones. A name that no quoting keeps whole (chimerax_name_problem) is
+// refused before the run.
 std::string chimerax_quoted(const std::string& text) {
     const char quote = text.find('"') == std::string::npos ? '"' : '\'';
     return quote + one_line(text) + quote;

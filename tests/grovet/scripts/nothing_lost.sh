@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Nothing a run did not finish replaces what was there: -o naming an input,
-# two outputs on one path and write-protected outputs are refused before any
-# work; an interrupted run (at loading, in the search, while R runs) ends
+# two outputs on one path, write-protected outputs and a structure name that
+# would add a ChimeraX command are refused before any work; an interrupted run (at loading, in the search, while R runs) ends
 # with 128 + the signal, its R gone, no temporary file or exchange folder
 # left and the previous report and tables intact; a full disk under the
 # report or an output leaves the previous files (root only: a small tmpfs).
@@ -56,6 +56,13 @@ chmod 444 p.txt
 refused "Error opening file p.txt" -i in.fasta -o p.txt -x 2 -k 2
 grep -qF "grovet: the report p.txt cannot be written: it is write-protected" err.log || fail "no cause for p.txt"
 for f in p.html p.columns.tsv p.txt; do [ "$(cat $f)" = protected ] || fail "$f changed"; done
+
+# A structure name that no ChimeraX quoting keeps whole is refused for
+# --chimerax (the structure need not exist: nothing is read before).
+for name in "a\"b'c.pdb" "a;close.pdb" $'a\nb.pdb'; do
+    refused "v.cxc cannot be written: it would open the structure, whose name holds" \
+        -i in.fasta -o r.txt --structure "$name" --chimerax v.cxc
+done
 
 # --- interruptions: the previous report and table stay, nothing is left
 # Waits (at most 20 s) for a file to appear.
