@@ -43,6 +43,11 @@ struct loaded_structure {
     std::shared_ptr<const structure_document> document;
 };
 
+// The most chains an mmCIF structure may have: building one takes time
+// growing with the square of its chains (100,000 take minutes), and the
+// largest assemblies of the PDB have a few thousand.
+constexpr std::size_t kMostChains = 20000;
+
 enum class structure_status { ok, not_opened, empty, too_large, binary, not_a_structure, no_protein_chain };
 
 // Reads the first model of a PDB or mmCIF file, gzipped or not. On failure

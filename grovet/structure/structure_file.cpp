@@ -6,11 +6,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <cstdio>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 // The writers are compiled here, once.
 #define GEMMI_WRITE_IMPLEMENTATION
@@ -114,7 +116,32 @@ bool cut_short_pdb(const std::string& text) {
     return (last.compare(0, 4, "ATOM") == 0 || last.compare(0, 6, "HETATM") == 0) && last.size() < 54;
 }
 
-gemmi::Structure parse_pdb(const std::string& text, const std::string& path) {
+// gemmi 0.5's PDB reader reads some records (SSBOND among them) up to
+// column 78 without checking the line's length: a shorter line is read past
+// its end. Every line padded with blanks to 80 columns reads the same, and
+// within bounds.
+std::string padded_pdb_lines(const std::string& text) {
+    constexpr std::size_t kColumns = 80;
+    std::string padded;
+    padded.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        if (last) end = text.size();
+        std::size_t content = end;
+        if (content > start && text[content - 1] == '\r') --content;
+        padded.append(text, start, content - start);
+        if (content - start < kColumns) padded.append(kColumns - (content - start), ' ');
+        padded.append(text, content, end - content);
+        if (!last) padded += '\n';
+        start = end + 1;
+    }
+    return padded;
+}
+
+gemmi::Structure parse_pdb(const std::string& given, const std::string& path) {
+    const std::string text = padded_pdb_lines(given);
     try {
         return gemmi::read_pdb_from_memory(text.data(), text.size(), path);
     } catch (const std::exception&) {
@@ -215,6 +242,72 @@ void drop_odd_deposition_date(gemmi::Structure& st) {
     if (month < 1 || month > 12) st.info.erase(date);
 }
 
+// Coordinates beyond this many ångström from the origin are no structure
+// (PDB's own columns end at 9999.999); distances from them would be
+// infinite or meaningless.
+constexpr double kFarthestCoordinate = 100000;
+
+// The first atom of the first model whose coordinates are not finite
+// numbers or lie absurdly far, described; empty when there is none.
+std::string unusable_coordinates(const gemmi::Model& model) {
+    for (const gemmi::Chain& chain : model.chains)
+        for (const gemmi::Residue& r : chain.residues)
+            for (const gemmi::Atom& a : r.atoms) {
+                const double c[3] = {a.pos.x, a.pos.y, a.pos.z};
+                bool finite = true, near = true;
+                for (double v : c) {
+                    finite = finite && std::isfinite(v);
+                    near = near && std::fabs(v) <= kFarthestCoordinate;
+                }
+                if (finite && near) continue;
+                std::ostringstream text;
+                text << "Atom " << a.name << " of residue " << r.name << " " << r.seqid.num.value
+                     << (r.seqid.icode && r.seqid.icode != ' ' ? std::string(1, r.seqid.icode) : std::string())
+                     << " in chain " << chain.name << " has the coordinates (" << c[0] << ", " << c[1] << ", " << c[2]
+                     << ")" << (finite ? ", farther than 100000 Å from the origin" : ", which are not all numbers")
+                     << ": not a usable structure";
+                return text.str();
+            }
+    return std::string();
+}
+
+// The columns of an mmCIF atom table without which gemmi 0.5 reads no atom
+// (found by taking each out of a complete table); a pair is one column or
+// the other.
+std::string missing_atom_columns(const gemmi::cif::Document& doc) {
+    if (doc.blocks.empty()) return std::string();
+    gemmi::cif::Block& block = const_cast<gemmi::cif::Block&>(doc.blocks.front());
+    const std::vector<std::string> present = block.get_mmcif_category_names();
+    if (std::find(present.begin(), present.end(), "_atom_site.") == present.end())
+        return "the file has no _atom_site table";
+    const std::vector<std::pair<const char*, const char*>> needed = {
+        {"id", nullptr},           {"type_symbol", nullptr},   {"label_atom_id", "auth_atom_id"},
+        {"label_alt_id", nullptr}, {"label_comp_id", "auth_comp_id"}, {"label_asym_id", nullptr},
+        {"auth_seq_id", nullptr},  {"Cartn_x", nullptr},       {"Cartn_y", nullptr},
+        {"Cartn_z", nullptr},      {"occupancy", nullptr},     {"B_iso_or_equiv", nullptr}};
+    const auto absent = [&](const char* tag) { return !block.find_values(std::string("_atom_site.") + tag); };
+    std::string missing;
+    for (const auto& [tag, other] : needed) {
+        if (!absent(tag) || (other && !absent(other))) continue;
+        missing += std::string(missing.empty() ? "" : ", ") + "_atom_site." + tag;
+        if (other) missing += std::string(" (or ") + other + ")";
+    }
+    return missing.empty() ? std::string() : "its _atom_site table lacks " + missing;
+}
+
+// The chains of an mmCIF atom table, counted from its chain column without
+// building the structure, which takes time growing with their square.
+std::size_t mmcif_chain_count(const gemmi::cif::Document& doc) {
+    if (doc.blocks.empty()) return 0;
+    gemmi::cif::Block& block = const_cast<gemmi::cif::Block&>(doc.blocks.front());
+    gemmi::cif::Column column = block.find_values("_atom_site.auth_asym_id");
+    if (!column) column = block.find_values("_atom_site.label_asym_id");
+    if (!column) return 0;
+    std::unordered_set<std::string> chains;
+    for (int k = 0; k < column.length(); ++k) chains.insert(column[k]);
+    return chains.size();
+}
+
 std::size_t atom_count(const gemmi::Model& model) {
     std::size_t n = 0;
     for (const gemmi::Chain& chain : model.chains)
@@ -261,20 +354,32 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
         detail = "The file is cut short: its last atom line ends before the coordinates";
         return structure_status::not_a_structure;
     }
+    std::string missing;
     try {
-        if (s.pdb_format)
+        if (s.pdb_format) {
             st = parse_pdb(text, path);
-        else
-            st = gemmi::make_structure(gemmi::cif::read_memory(text.data(), text.size(), path.c_str()));
+        } else {
+            gemmi::cif::Document doc = gemmi::cif::read_memory(text.data(), text.size(), path.c_str());
+            missing = missing_atom_columns(doc);
+            if (mmcif_chain_count(doc) > kMostChains) {
+                detail = "The structure has more than " + std::to_string(kMostChains) +
+                         " chains: more than grovet reads (map a part of it: the chains that match the family)";
+                return structure_status::too_large;
+            }
+            st = gemmi::make_structure(std::move(doc));
+        }
         gemmi::setup_entities(st);
     } catch (const std::exception& e) {
         detail = std::string("Not a readable ") + (s.pdb_format ? "PDB" : "mmCIF") + " file (" + e.what() + ")";
         return structure_status::not_a_structure;
     }
     if (st.models.empty() || atom_count(st.models.front()) == 0) {
-        detail = std::string("No atoms were found: not a ") + (s.pdb_format ? "PDB" : "mmCIF") + " structure";
+        detail = std::string("No atoms were found: not a ") + (s.pdb_format ? "PDB" : "mmCIF") + " structure" +
+                 (missing.empty() ? std::string() : " (" + missing + ")");
         return structure_status::not_a_structure;
     }
+    detail = unusable_coordinates(st.models.front());
+    if (!detail.empty()) return structure_status::not_a_structure;
     s.path = path;
     collect(st.models.front(), s);
     if (s.chains.empty()) {

@@ -2,7 +2,12 @@
 // the fixture's family by a hand-checked table, and the geometry.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -83,6 +88,107 @@ TEST(StructureReading, RefusalsSayWhy) {
         EXPECT_EQ(grovet::read_structure(kData + c.file, s, detail), c.status) << c.file;
         EXPECT_FALSE(detail.empty()) << c.file;
     }
+}
+
+// Structures written into a scratch file, each refused with the atom or
+// the columns that are wrong, or read.
+struct StructureText {
+    std::string path;
+    explicit StructureText(const std::string& text) {
+        char pattern[] = "/tmp/grovet-structure-test-XXXXXX";
+        const int fd = mkstemp(pattern);
+        path = pattern;
+        std::ofstream(path) << text;
+        close(fd);
+    }
+    ~StructureText() { std::remove(path.c_str()); }
+};
+
+std::string pdb_atoms(const std::string& first_x) {
+    std::string text;
+    const char* names[] = {"N  ", "CA ", "C  "};
+    for (int k = 0; k < 3; ++k) {
+        char line[100];
+        std::snprintf(line, sizeof line, "ATOM  %5d  %s ALA A  12    %8s%8.3f%8.3f  1.00 20.00           %c\n",
+                      k + 1, names[k], k == 1 ? first_x.c_str() : "1.000", 2.0 + k, 3.0, names[k][0]);
+        text += line;
+    }
+    return text + "END\n";
+}
+
+std::string cif_atoms(const std::vector<std::string>& columns) {
+    std::string text = "data_test\nloop_\n";
+    for (const std::string& c : columns) text += "_atom_site." + c + "\n";
+    const std::map<std::string, std::string> value = {
+        {"group_PDB", "ATOM"}, {"id", "1"},          {"type_symbol", "C"},  {"label_atom_id", "CA"},
+        {"label_alt_id", "."}, {"label_comp_id", "ALA"}, {"label_asym_id", "A"}, {"label_entity_id", "1"},
+        {"auth_asym_id", "A"}, {"label_seq_id", "1"}, {"auth_seq_id", "1"}, {"Cartn_x", "1.0"},
+        {"Cartn_y", "2.0"},    {"Cartn_z", "3.0"},    {"occupancy", "1"},   {"B_iso_or_equiv", "20"},
+        {"pdbx_PDB_model_num", "1"}};
+    for (const std::string& c : columns) text += value.at(c) + " ";
+    return text + "\n";
+}
+
+TEST(StructureReading, UnusableCoordinatesAndMissingColumnsAreNamed) {
+    const std::vector<std::string> all = {"group_PDB",     "id",           "type_symbol",  "label_atom_id",
+                                          "label_alt_id",  "label_comp_id", "label_asym_id", "label_entity_id",
+                                          "auth_asym_id",  "label_seq_id", "auth_seq_id",  "Cartn_x",
+                                          "Cartn_y",       "Cartn_z",      "occupancy",    "B_iso_or_equiv",
+                                          "pdbx_PDB_model_num"};
+    const auto without = [&](std::vector<std::string> drop) {
+        std::vector<std::string> kept;
+        for (const std::string& c : all)
+            if (std::find(drop.begin(), drop.end(), c) == drop.end()) kept.push_back(c);
+        return kept;
+    };
+    struct Case {
+        std::string text;
+        const char* detail;
+    } cases[] = {
+        {pdb_atoms("     nan"), "Atom CA of residue ALA 12 in chain A has the coordinates (nan, 3, 3), which are not all numbers"},
+        {pdb_atoms("1.0e+300"), "Atom CA of residue ALA 12 in chain A has the coordinates (1e+300, 3, 3), farther than 100000"},
+        {cif_atoms(without({"Cartn_x", "Cartn_z"})), "(its _atom_site table lacks _atom_site.Cartn_x, _atom_site.Cartn_z)"},
+        {cif_atoms(without({"label_asym_id", "occupancy"})), "lacks _atom_site.label_asym_id, _atom_site.occupancy)"},
+        {"data_test\n_cell.length_a 10\n", "(the file has no _atom_site table)"},
+    };
+    for (const Case& c : cases) {
+        const StructureText file(c.text);
+        grovet::loaded_structure s;
+        std::string detail;
+        EXPECT_EQ(grovet::read_structure(file.path, s, detail), grovet::structure_status::not_a_structure) << c.text;
+        EXPECT_NE(detail.find(c.detail), std::string::npos) << detail;
+    }
+    // The complete table's atom is read (one CA makes no protein chain):
+    // the columns named are those it needs.
+    const StructureText complete(cif_atoms(all));
+    grovet::loaded_structure s;
+    std::string detail;
+    EXPECT_EQ(grovet::read_structure(complete.path, s, detail), grovet::structure_status::no_protein_chain) << detail;
+}
+
+TEST(StructureReading, TooManyChainsAreRefusedBeforeTheStructureIsBuilt) {
+    std::string text = "data_many\nloop_\n_atom_site.group_PDB\n_atom_site.label_atom_id\n_atom_site.label_comp_id\n"
+                       "_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                       "_atom_site.Cartn_z\n";
+    for (std::size_t k = 0; k <= grovet::kMostChains; ++k)
+        text += "ATOM CA ALA C" + std::to_string(k) + " 1 1.0 2.0 3.0\n";
+    const StructureText file(text);
+    grovet::loaded_structure s;
+    std::string detail;
+    EXPECT_EQ(grovet::read_structure(file.path, s, detail), grovet::structure_status::too_large);
+    EXPECT_NE(detail.find("more than 20000 chains"), std::string::npos) << detail;
+}
+
+// Records shorter than their last columns (an SSBOND line of 74 characters)
+// read as if padded: gemmi's reader would otherwise read past their end.
+TEST(StructureReading, ShortRecordLinesAreReadWithinThem) {
+    const StructureText file("SSBOND   1 CYS A    6    CYS A  127                          1555   1555\n" +
+                             pdb_atoms("   1.000"));
+    grovet::loaded_structure s;
+    std::string detail;
+    EXPECT_EQ(grovet::read_structure(file.path, s, detail), grovet::structure_status::ok) << detail;
+    ASSERT_EQ(s.chains.size(), 1u);
+    EXPECT_EQ(s.chains[0].residues.size(), 1u);
 }
 
 // Column by column (1-based), the residue of chain A it must land on, by
