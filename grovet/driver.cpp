@@ -647,9 +647,23 @@ void score(const run_configuration& c, run_findings& f) {
                                             f.scores.specificity, f.scores.specificity_used.seed);
 }
 
+// More functions than can be combined fail the run at the SDP phase; the
+// header says so before the alignment is even read.
+phase_outcome check_function_count(const run_configuration& c) {
+    if (c.classification != classification_mode::supervised) return go_on();
+    const int functions = header_function_count(c.function_coding_file);
+    if (functions <= kMaximumCombinedGroups) return go_on();
+    return failed(failure::cannot_analyse, std::string(),
+                  "Too many functions to combine: " + std::to_string(functions) + " in the header of " +
+                      c.function_coding_file + ", at most " + std::to_string(kMaximumCombinedGroups) +
+                      " can be combined; use fewer functions");
+}
+
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     phase_progress progress(io.err, search_progress_mode(c, io));
-    phase_outcome o = load(c, f, progress);
+    phase_outcome o = check_function_count(c);
+    if (!o.goes_on()) return end_run(s, o);
+    o = load(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     write_duplicate_names(c, f, io.err);
     if (!c.structure_file.empty()) {
@@ -770,6 +784,9 @@ int run_with_report(const run_configuration& c, streams& s, seqio::staged_files&
         write_failure(s.out, nullptr,
                       failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"));
         return kFailure;
+    } catch (const threads_not_started& e) {
+        findings.closing_line_due = false;
+        status = end_run(s, failed(failure::cannot_analyse, std::string(), e.what()));
     } catch (const std::bad_alloc&) {
         findings.closing_line_due = false;
         status = end_run(s, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"));
@@ -787,6 +804,9 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     if (!check_output_folders(config, out)) return kFailure;
     config.command_line = seqio::command_text("grovet", argc, argv);
 
+    if (config.threads > threads_in_effect(config.threads))
+        io.err << "Threads: " << config.threads << " asked for, " << threads_in_effect(config.threads)
+               << " used, the cores this run may use" << std::endl;
     seqio::staged_files staged;
     std::ofstream direct;
     std::ostream* report = open_report(config, staged, direct, io);

@@ -1,6 +1,9 @@
 // Threads: how many a run uses, and work shared out over them.
 #pragma once
 
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -10,11 +13,29 @@ namespace grovet {
 int available_cores();
 
 // The threads of a phase that runs on several: --threads when given (above
-// 0), else every core the process may run on.
+// 0), else every core the process may run on; never more than those cores,
+// since the work is all computation and more threads only wait their turn
+// (4,096 of them cost seconds to start for every k-means call).
 int threads_in_effect(int requested);
 
+// The linear-algebra library's own threads: it is called from one thread by
+// design, but a threaded BLAS (OpenBLAS) starts a thread per core when it is
+// loaded, before main, each with its own buffers; under an address-space
+// limit their allocations fail and it retries them for ever. Its thread
+// count is read from the environment at that load only, so main sets it and
+// starts the program again once, with the same arguments; nothing happens
+// when it is already so, or when the program cannot be started again.
+void start_with_one_blas_thread(char** argv);
+
+// A thread that could not be started (too many for the limits the process
+// runs under): the run fails with this message.
+struct threads_not_started : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 // work(t) for t = 0..threads-1, each on a thread of its own, joined before
-// the call returns.
+// the call returns; threads_not_started, once the threads that did start
+// are joined, when one cannot be started.
 template <class Work>
 void run_on_threads(int threads, Work work) {
     if (threads <= 1) {
@@ -22,7 +43,13 @@ void run_on_threads(int threads, Work work) {
         return;
     }
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+    try {
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work, t);
+    } catch (const std::system_error& e) {
+        for (std::thread& thread : pool) thread.join();
+        throw threads_not_started("Cannot start " + std::to_string(threads) + " threads (" + e.what() +
+                                  "): fewer with --threads, or more memory for this run");
+    }
     for (std::thread& thread : pool) thread.join();
 }
 

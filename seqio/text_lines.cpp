@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 128u << 10;
 
+// No line of an alignment comes near this (a sequence of a million columns
+// on one line is a megabyte); a stream without line ends (a gzip stream of
+// zeros) is refused here rather than gathered whole into one line.
+constexpr std::size_t kLongestLine = 64u << 20;
+
 bool is_gzip_magic(int fd) {
     unsigned char magic[2] = {0, 0};
     ssize_t n = pread(fd, magic, 2, 0);
@@ -116,6 +121,11 @@ bool TextLines::next(std::string& line) {
         }
         line.append(start, end_ - begin_);
         begin_ = end_;
+        if (line.size() > kLongestLine) {
+            fail_at("Alignment", line_number_ + 1,
+                    "the line is longer than " + std::to_string(kLongestLine) + " bytes: not an alignment");
+            break;
+        }
     }
     if (!problem_.empty() || !any) return false;
     consumed_ += line.size() + 1;

@@ -53,6 +53,17 @@ data_lines read_data_lines(std::ifstream& in, int F) {
 
 }  // namespace
 
+int header_function_count(const std::string& file) {
+    std::ifstream in;
+    if (readable_text_file(file)) in.open(file);
+    if (!in.is_open()) return -1;
+    std::string header;
+    read_text_line(in, header);
+    std::vector<std::string> names;
+    Tokenize(header, names, "\t");
+    return static_cast<int>(names.size());
+}
+
 function_coding loading_supervised_function_coding(const std::string& file, const std::vector<std::string>& names) {
     function_coding result;
     std::ifstream in;

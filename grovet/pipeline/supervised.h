@@ -41,4 +41,8 @@ group_set function_groups(function_coding& coding);
 // The first function that no sequence of the (cleaned) alignment has, or -1.
 int function_without_members(const group_set& groups);
 
+// The functions a function-coding file's header names, or -1 when the file
+// cannot be read (the loading then says so).
+int header_function_count(const std::string& file);
+
 }  // namespace grovet
