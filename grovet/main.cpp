@@ -12,7 +12,6 @@
 #include "seqio/interruption.h"
 #include "seqio/standard_options.h"
 #include "settings.h"
-#include "threads.h"
 
 namespace {
 
@@ -37,7 +36,6 @@ int answer(seqio::standard_option request) {
 int main(int argc, char** argv) {
     seqio::standard_option request = seqio::find_standard_option(argc, argv);
     if (request != seqio::standard_option::none) return answer(request);
-    grovet::start_with_one_blas_thread(argv);
     // A line at a time, so that a log of a long run shows how far it got.
     std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     seqio::end_cleanly_on_signals("grovet");

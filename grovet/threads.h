@@ -18,15 +18,6 @@ int available_cores();
 // (4,096 of them cost seconds to start for every k-means call).
 int threads_in_effect(int requested);
 
-// The linear-algebra library's own threads: it is called from one thread by
-// design, but a threaded BLAS (OpenBLAS) starts a thread per core when it is
-// loaded, before main, each with its own buffers; under an address-space
-// limit their allocations fail and it retries them for ever. Its thread
-// count is read from the environment at that load only, so main sets it and
-// starts the program again once, with the same arguments; nothing happens
-// when it is already so, or when the program cannot be started again.
-void start_with_one_blas_thread(char** argv);
-
 // A thread that could not be started (too many for the limits the process
 // runs under): the run fails with this message.
 struct threads_not_started : std::runtime_error {

@@ -9,12 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "seqio/memory.h"
 
 namespace seqio {
 
@@ -75,7 +78,7 @@ void end_group(pid_t group) {
     }
 }
 
-[[noreturn]] void end_interrupted(int signal) {
+[[noreturn]] void end_cleanly(const std::string& line, int status) {
     registry& r = the_registry();
     std::lock_guard<std::mutex> renames(r.renames);
     std::lock_guard<std::mutex> guard(r.lock);
@@ -88,11 +91,33 @@ void end_group(pid_t group) {
         else
             unlink(p.path.c_str());
     }
-    const std::string line =
-        r.program + ": interrupted by " + signal_name(signal) + "; the files this run had not finished were removed\n";
     ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
     (void)ignored;
-    _exit(interrupted_status(signal));
+    _exit(status);
+}
+
+[[noreturn]] void end_interrupted(int signal) {
+    end_cleanly(the_registry().program + ": interrupted by " + signal_name(signal) +
+                    "; the files this run had not finished were removed\n",
+                interrupted_status(signal));
+}
+
+std::string megabytes(unsigned long long bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MB"; }
+
+// Close to a cgroup's limit the kernel ends the process with SIGKILL, which
+// leaves no word and no way to clean up; the run is ended a little before.
+void watch_memory(unsigned long long limit) {
+    const unsigned long long margin = std::max(limit / 10, 16ULL << 20);
+    for (;;) {
+        unsigned long long now_limit = 0, anonymous = 0;
+        if (!cgroup_anonymous_memory(now_limit, anonymous)) return;
+        if (anonymous + margin >= now_limit)
+            end_cleanly(the_registry().program + ": not enough memory: this run's memory limit (" +
+                            megabytes(now_limit) + ", its cgroup's) is nearly reached; " +
+                            "the files this run had not finished were removed\n",
+                        1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void watch(int pipe_read) {
@@ -142,6 +167,12 @@ void end_cleanly_on_signals(const char* program) {
         return;
     }
     r.pipe_write = fds[1];
+    unsigned long long limit = 0, anonymous = 0;
+    if (cgroup_anonymous_memory(limit, anonymous)) try {
+            std::thread(watch_memory, limit).detach();
+        } catch (...) {
+            // No watcher: the kernel's own end stays.
+        }
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = on_signal;

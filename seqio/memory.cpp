@@ -4,7 +4,11 @@
 // storage a run has taken is not counted twice.
 #include "seqio/memory.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
@@ -49,12 +53,94 @@ unsigned long long meminfo_available() {
     return found ? (available + swap) * 1024ULL : 0;
 }
 
+// One number from a file (a cgroup's limit or usage); false for "max", no
+// file or no number.
+bool read_number(const std::string& path, unsigned long long& value) {
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) return false;
+    const bool read = std::fscanf(f, "%llu", &value) == 1;
+    std::fclose(f);
+    return read;
+}
+
+struct cgroup_files {
+    std::string folder;
+    bool unified = false;  // version 2
+};
+
+// The folders of the memory cgroups the process is in, its own first and
+// those above it after; inside a cgroup namespace the group's own files sit
+// at the root.
+std::vector<cgroup_files> memory_cgroups() {
+    std::vector<cgroup_files> groups;
+    std::FILE* f = std::fopen("/proc/self/cgroup", "r");
+    if (!f) return groups;
+    std::string unified, memory;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        if (text.rfind("0::", 0) == 0) unified = text.substr(3);
+        const std::string::size_type controller = text.find(":memory:");
+        if (controller != std::string::npos) memory = text.substr(controller + 8);
+    }
+    std::fclose(f);
+    const auto add = [&](const std::string& root, std::string path, bool v2) {
+        for (;;) {
+            groups.push_back({root + path, v2});
+            if (path.empty() || path == "/") break;
+            path = path.substr(0, path.rfind('/'));
+        }
+    };
+    if (!unified.empty() && access("/sys/fs/cgroup/cgroup.controllers", F_OK) == 0) add("/sys/fs/cgroup", unified, true);
+    if (!memory.empty()) add("/sys/fs/cgroup/memory", memory, false);
+    return groups;
+}
+
+bool cgroup_limit(const cgroup_files& g, unsigned long long& limit) {
+    return read_number(g.folder + (g.unified ? "/memory.max" : "/memory.limit_in_bytes"), limit);
+}
+
+// What the process's memory cgroups (version 2, or version 1's memory
+// controller) leave it, the tightest of the group and those above it: past
+// that the kernel ends the process without a word, however much the
+// machine has free.
+unsigned long long cgroup_available() {
+    unsigned long long room = ULLONG_MAX;
+    for (const cgroup_files& g : memory_cgroups()) {
+        unsigned long long most = 0, used = 0;
+        if (!cgroup_limit(g, most) ||
+            !read_number(g.folder + (g.unified ? "/memory.current" : "/memory.usage_in_bytes"), used))
+            continue;
+        room = std::min(room, most > used ? most - used : 0);
+    }
+    return room;
+}
+
+// One field of a cgroup's memory.stat.
+bool stat_field(const std::string& file, const char* name, unsigned long long& value) {
+    std::FILE* f = std::fopen(file.c_str(), "r");
+    if (!f) return false;
+    char key[64];
+    unsigned long long number = 0;
+    bool found = false;
+    while (!found && std::fscanf(f, "%63s %llu", key, &number) == 2)
+        if (std::strcmp(key, name) == 0) {
+            value = number;
+            found = true;
+        }
+    std::fclose(f);
+    return found;
+}
+
 std::size_t machine_budget() {
     unsigned long long bytes = meminfo_available();
     struct sysinfo info;
     if (bytes == 0 && sysinfo(&info) == 0)
         bytes = (static_cast<unsigned long long>(info.freeram) + info.freeswap) * info.mem_unit;
     if (bytes == 0) bytes = SIZE_MAX;
+    const unsigned long long cgroup = cgroup_available();
+    if (cgroup < bytes) bytes = cgroup;
     struct rlimit space;
     if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
         unsigned long long used = address_space_in_use();
@@ -72,6 +158,24 @@ std::size_t budget() {
 }  // namespace
 
 std::size_t memory_available() { return budget() - g_booked; }
+
+bool cgroup_anonymous_memory(unsigned long long& limit, unsigned long long& anonymous) {
+    // The tightest limit, found once: the groups do not change during a run.
+    static const std::vector<cgroup_files> groups = memory_cgroups();
+    static const cgroup_files* tightest = [] {
+        const cgroup_files* found = nullptr;
+        unsigned long long least = ULLONG_MAX, most = 0;
+        for (const cgroup_files& g : groups)
+            if (cgroup_limit(g, most) && most < least && most < (1ULL << 60)) {
+                least = most;
+                found = &g;
+            }
+        return found;
+    }();
+    if (!tightest || !cgroup_limit(*tightest, limit)) return false;
+    return tightest->unified ? stat_field(tightest->folder + "/memory.stat", "anon", anonymous)
+                             : stat_field(tightest->folder + "/memory.stat", "total_rss", anonymous);
+}
 
 void book_storage(std::size_t count, std::size_t size, long long step) {
     if (size != 0 && count > memory_available() / size) errormem(step);

@@ -3,40 +3,96 @@
 // the reduction's full matrix can be released before the eigenvectors exist.
 #include "pipeline/eigen.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-extern "C" {
-// Fortran interfaces; the trailing lengths are the hidden string arguments.
-void dsyevr_(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
-             const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
-             const double* abstol, int* m, double* w, double* z, const int* ldz, int* isuppz,
-             double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
-             std::size_t, std::size_t);
-void dsytrd_(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
-             double* work, const int* lwork, int* info, std::size_t);
-void dstemr_(const char* jobz, const char* range, const int* n, double* d, double* e, const double* vl,
-             const double* vu, const int* il, const int* iu, int* m, double* w, double* z, const int* ldz,
-             const int* nzc, int* isuppz, int* tryrac, double* work, const int* lwork, int* iwork,
-             const int* liwork, int* info, std::size_t, std::size_t);
-void dlarft_(const char* direct, const char* storev, const int* n, const int* k, double* v, const int* ldv,
-             const double* tau, double* t, const int* ldt, std::size_t, std::size_t);
-void dlarfb_(const char* side, const char* trans, const char* direct, const char* storev, const int* m,
-             const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
-             double* c, const int* ldc, double* work, const int* ldwork, std::size_t, std::size_t, std::size_t,
-             std::size_t);
-void dlarf_(const char* side, const int* m, const int* n, const double* v, const int* incv, const double* tau,
-            double* c, const int* ldc, double* work, std::size_t);
-int ilaenv_(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2, const int* n3,
-            const int* n4, std::size_t, std::size_t);
-double dlamch_(const char* cmach, std::size_t);
-// OpenBLAS threads by default; the program is single-threaded by design. Weak,
-// so that another LAPACK works too.
-void openblas_set_num_threads(int) __attribute__((weak));
+namespace {
+
+// The Fortran interfaces; the trailing lengths are the hidden string
+// arguments.
+using dsyevr_t = void(const char* jobz, const char* range, const char* uplo, const int* n, double* a,
+                      const int* lda, const double* vl, const double* vu, const int* il, const int* iu,
+                      const double* abstol, int* m, double* w, double* z, const int* ldz, int* isuppz,
+                      double* work, const int* lwork, int* iwork, const int* liwork, int* info, std::size_t,
+                      std::size_t, std::size_t);
+using dsytrd_t = void(const char* uplo, const int* n, double* a, const int* lda, double* d, double* e, double* tau,
+                      double* work, const int* lwork, int* info, std::size_t);
+using dstemr_t = void(const char* jobz, const char* range, const int* n, double* d, double* e, const double* vl,
+                      const double* vu, const int* il, const int* iu, int* m, double* w, double* z, const int* ldz,
+                      const int* nzc, int* isuppz, int* tryrac, double* work, const int* lwork, int* iwork,
+                      const int* liwork, int* info, std::size_t, std::size_t);
+using dlarft_t = void(const char* direct, const char* storev, const int* n, const int* k, double* v, const int* ldv,
+                      const double* tau, double* t, const int* ldt, std::size_t, std::size_t);
+using dlarfb_t = void(const char* side, const char* trans, const char* direct, const char* storev, const int* m,
+                      const int* n, const int* k, const double* v, const int* ldv, const double* t, const int* ldt,
+                      double* c, const int* ldc, double* work, const int* ldwork, std::size_t, std::size_t,
+                      std::size_t, std::size_t);
+using dlarf_t = void(const char* side, const int* m, const int* n, const double* v, const int* incv,
+                     const double* tau, double* c, const int* ldc, double* work, std::size_t);
+using ilaenv_t = int(const int* ispec, const char* name, const char* opts, const int* n1, const int* n2,
+                     const int* n3, const int* n4, std::size_t, std::size_t);
+using set_threads_t = void(int);
+
+// LAPACK is loaded when the analysis first needs it, not with the program: a
+// threaded BLAS (OpenBLAS) starts a thread per core as it loads, each with
+// buffers of its own, and reads how many from the environment then only.
+// Loaded with the program, under an address-space limit it failed to start
+// them and stopped the program (SIGINT) before main, or retried its buffers
+// for ever. The program calls it from one thread, by design.
+struct lapack_library {
+    dsyevr_t* dsyevr_ = nullptr;
+    dsytrd_t* dsytrd_ = nullptr;
+    dstemr_t* dstemr_ = nullptr;
+    dlarft_t* dlarft_ = nullptr;
+    dlarfb_t* dlarfb_ = nullptr;
+    dlarf_t* dlarf_ = nullptr;
+    ilaenv_t* ilaenv_ = nullptr;
+    std::string problem;  // why it could not be loaded
+};
+
+template <class Function>
+bool resolve(void* handle, const char* name, Function*& f) {
+    f = reinterpret_cast<Function*>(dlsym(handle, name));
+    return f != nullptr;
 }
+
+lapack_library load_lapack() {
+    for (const char* name : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "MKL_NUM_THREADS", "BLIS_NUM_THREADS"})
+        setenv(name, "1", 1);
+    lapack_library l;
+    void* handle = nullptr;
+    for (const char* file : {"liblapack.so.3", "libopenblas.so.0"})
+        if ((handle = dlopen(file, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!handle) {
+        const char* why = dlerror();
+        l.problem = std::string("The linear-algebra library (liblapack.so.3) cannot be loaded: ") + (why ? why : "");
+        return l;
+    }
+    if (!(resolve(handle, "dsyevr_", l.dsyevr_) && resolve(handle, "dsytrd_", l.dsytrd_) &&
+          resolve(handle, "dstemr_", l.dstemr_) && resolve(handle, "dlarft_", l.dlarft_) &&
+          resolve(handle, "dlarfb_", l.dlarfb_) && resolve(handle, "dlarf_", l.dlarf_) &&
+          resolve(handle, "ilaenv_", l.ilaenv_))) {
+        l.problem = "The linear-algebra library (liblapack.so.3) lacks a LAPACK routine grovet needs";
+        return l;
+    }
+    set_threads_t* set_threads = nullptr;
+    if (resolve(handle, "openblas_set_num_threads", set_threads)) set_threads(1);
+    return l;
+}
+
+const lapack_library& lapack() {
+    static const lapack_library library = load_lapack();
+    if (!library.problem.empty()) throw NEWMAT::ProgramException(library.problem.c_str());
+    return library;
+}
+
+}  // namespace
 
 namespace grovet {
 
@@ -72,7 +128,7 @@ int driver_workspace(int n, double* a) {
     int found = 0, info = 0, iwork_query = 0;
     double work_query = 0, w = 0, z = 0;
     int isuppz[2];
-    dsyevr_("V", "A", "U", &n, a, &n, &unused_bound, &unused_bound, &unused_index, &unused_index, &abstol,
+    lapack().dsyevr_("V", "A", "U", &n, a, &n, &unused_bound, &unused_bound, &unused_index, &unused_index, &abstol,
             &found, &w, &z, &n, isuppz, &work_query, &query, &iwork_query, &query, &info, 1, 1, 1);
     if (info != 0) solver_failed("dsyevr", info);
     return static_cast<int>(work_query);
@@ -118,12 +174,12 @@ void fill_panel(const packed_reflectors& p, int first, int count, int rows, std:
 void apply_reflectors(const packed_reflectors& p, int n, int driver_lwork, std::vector<double>& z) {
     const int rows = n - 1, k = n - 1, columns = n;
     const int ispec_block = 1, ispec_minimum = 2, unused = -1;
-    int nb = std::min(kLargestBlock, ilaenv_(&ispec_block, "DORMQL", "LN", &rows, &columns, &k, &unused, 6, 2));
+    int nb = std::min(kLargestBlock, lapack().ilaenv_(&ispec_block, "DORMQL", "LN", &rows, &columns, &k, &unused, 6, 2));
     int nbmin = 2;
     const int lwork = driver_lwork - 2 * n;  // dsyevr's workspace past tau and the diagonal
     if (nb > 1 && nb < k && lwork < columns * nb + kFactorSpace) {
         nb = (lwork - kFactorSpace) / columns;
-        nbmin = std::max(2, ilaenv_(&ispec_minimum, "DORMQL", "LN", &rows, &columns, &k, &unused, 6, 2));
+        nbmin = std::max(2, lapack().ilaenv_(&ispec_minimum, "DORMQL", "LN", &rows, &columns, &k, &unused, 6, 2));
     }
     std::vector<double> panel;
     const int ldc = n;
@@ -132,7 +188,7 @@ void apply_reflectors(const packed_reflectors& p, int n, int driver_lwork, std::
         const int one = 1;
         for (int i = 1; i <= k; ++i) {
             fill_panel(p, i, 1, i, panel);
-            dlarf_("L", &i, &columns, panel.data(), &one, &p.tau[static_cast<std::size_t>(i - 1)], z.data(), &ldc,
+            lapack().dlarf_("L", &i, &columns, panel.data(), &one, &p.tau[static_cast<std::size_t>(i - 1)], z.data(), &ldc,
                    work.data(), 1);
         }
         return;
@@ -144,9 +200,9 @@ void apply_reflectors(const packed_reflectors& p, int n, int driver_lwork, std::
         const int ib = std::min(nb, k - i + 1);
         const int mi = i + ib - 1;
         fill_panel(p, i, ib, mi, panel);
-        dlarft_("B", "C", &mi, &ib, panel.data(), &mi, &p.tau[static_cast<std::size_t>(i - 1)], factor.data(), &ldt,
+        lapack().dlarft_("B", "C", &mi, &ib, panel.data(), &mi, &p.tau[static_cast<std::size_t>(i - 1)], factor.data(), &ldt,
                 1, 1);
-        dlarfb_("L", "N", "B", "C", &mi, &columns, &ib, panel.data(), &mi, factor.data(), &ldt, z.data(), &ldc,
+        lapack().dlarfb_("L", "N", "B", "C", &mi, &columns, &ib, panel.data(), &mi, factor.data(), &ldt, z.data(), &ldc,
                 work.data(), &ldwork, 1, 1, 1, 1);
     }
 }
@@ -166,7 +222,7 @@ void tridiagonal_eigen(int n, std::vector<double>& d, std::vector<double>& e, st
     std::vector<int> iwork(static_cast<std::size_t>(liwork));
     std::vector<int> isuppz(2 * static_cast<std::size_t>(n));
     int found = 0, info = 0;
-    dstemr_("V", "A", &n, d.data(), e.data(), &unused_bound, &unused_bound, &unused_index, &unused_index, &found,
+    lapack().dstemr_("V", "A", &n, d.data(), e.data(), &unused_bound, &unused_bound, &unused_index, &unused_index, &found,
             values.data(), z.data(), &n, &n, isuppz.data(), &tryrac, work.data(), &lwork, iwork.data(), &liwork,
             &info, 1, 1);
     if (info != 0 || found != n) solver_failed("dstemr", info);
@@ -176,7 +232,6 @@ void tridiagonal_eigen(int n, std::vector<double>& d, std::vector<double>& e, st
 
 void symmetric_eigen_in_place(std::vector<double>& a, int n, std::vector<double>& values,
                               std::vector<double>& vectors) {
-    if (openblas_set_num_threads) openblas_set_num_threads(1);
     if (n <= 1) {
         values.assign(a.begin(), a.begin() + n);
         vectors.assign(static_cast<std::size_t>(n), 1.0);
@@ -190,7 +245,7 @@ void symmetric_eigen_in_place(std::vector<double>& a, int n, std::vector<double>
         const int lwork = driver_lwork - 5 * n;  // what dsyevr leaves the reduction
         std::vector<double> work(static_cast<std::size_t>(std::max(lwork, 1)));
         int info = 0;
-        dsytrd_("U", &n, a.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info, 1);
+        lapack().dsytrd_("U", &n, a.data(), &n, d.data(), e.data(), tau.data(), work.data(), &lwork, &info, 1);
         if (info != 0) solver_failed("dsytrd", info);
     }
     const packed_reflectors reflectors = pack_reflectors(a, n, tau);

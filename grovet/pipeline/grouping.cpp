@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "pipeline/kmeans.h"
 
@@ -86,6 +87,9 @@ stable_partition kmeans_v2_2(const point_table& points, int K, const stability_s
     for (; call <= settings.repeats; ++call) {
         r.calls = call;
         kcluster_result current = kcluster(K, points, settings.passes, options);
+        // Passes that found no memory say nothing about stability: the run
+        // fails, rather than report no stable groups.
+        if (current.ifound < 0) throw std::bad_alloc();
         if (settings.passes * settings.minimum_found_fraction > current.ifound) return r;
         if (call >= 2 && !same_pairs(previous, current.clusterid, K)) return r;
         found_total += current.ifound;

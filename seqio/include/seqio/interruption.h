@@ -13,7 +13,9 @@
 namespace seqio {
 
 // Installs the handlers, once per process; `program` starts the line on
-// standard error. Without this call the registrations below do nothing
+// standard error. In a memory cgroup with a limit, a watcher also ends the
+// program the same way, with status 1 and "not enough memory", a little
+// before the kernel would kill it without a word. Without this call the registrations below do nothing
 // harmful: they are only never needed.
 void end_cleanly_on_signals(const char* program);
 
