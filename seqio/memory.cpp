@@ -159,6 +159,11 @@ std::size_t budget() {
 
 std::size_t memory_available() { return budget() - g_booked; }
 
+bool address_space_limited() {
+    struct rlimit space;
+    return getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+}
+
 bool cgroup_anonymous_memory(unsigned long long& limit, unsigned long long& anonymous) {
     // The tightest limit, found once: the groups do not change during a run.
     static const std::vector<cgroup_files> groups = memory_cgroups();

@@ -327,6 +327,13 @@ void derive_axis_factors(correspondence_results& r) {
     }
 }
 
+namespace {
+
+// OpenBLAS's buffer for a thread (Debian's build): 128 MiB and a page.
+constexpr double kBlasBufferBytes = 134225920;
+
+}  // namespace
+
 std::string analysis_too_large(const disjunctive_table& t) {
     const int side = std::min(t.n, t.J);
     const double gigabyte = 1e9;
@@ -337,7 +344,9 @@ std::string analysis_too_large(const disjunctive_table& t) {
              << " disjunctive columns; the analysis takes at most " << kMaximumAnalysisSide << " of the fewer";
         return text.str();
     }
-    const double needed = analysis_bytes(t);
+    // Under an address-space limit the BLAS's work buffer counts too: when
+    // it does not fit, OpenBLAS retries its allocation for ever.
+    const double needed = analysis_bytes(t) + (seqio::address_space_limited() ? kBlasBufferBytes : 0);
     const double available = static_cast<double>(seqio::memory_available());
     if (needed <= available) return std::string();
     text << "Not enough memory for this alignment: the analysis of " << t.n << " sequences and " << t.J

@@ -29,6 +29,9 @@ void book_rows(std::size_t rows, std::size_t row_bytes, long long first_step);
 // process), in bytes; false when no cgroup limits the process.
 bool cgroup_anonymous_memory(unsigned long long& limit, unsigned long long& anonymous);
 
+// Whether an address-space limit (ulimit -v, prlimit --as) holds the process.
+bool address_space_limited();
+
 // Bytes booked so far.
 std::size_t booked_storage();
 
