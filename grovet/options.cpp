@@ -222,7 +222,7 @@ const long_option_row kLongOptions[] = {
              }
          return false;
      }},
-    {"--weight-identity", true, "a percentage above 0 and at most 100 (e.g. --weight-identity 62)",
+    {"--weight-identity", true, "a percentage above 0 and at most 100, with at most six decimals (e.g. --weight-identity 62)",
      [](run_configuration& c, const std::string& v) {
          c.weight_identity_given = true;
          return percent_value(v, c.weight_identity);

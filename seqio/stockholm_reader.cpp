@@ -35,6 +35,12 @@ bool keep_match_columns(TextLines& in, long long rf_line, const std::string& rf,
                        std::to_string(width));
         return false;
     }
+    // Nothing would be left to analyse, and an empty alignment reads as
+    // one in no form at all.
+    if (rf.find_first_not_of('.') == std::string::npos) {
+        in.fail_at(kKind, rf_line, "the #=GC RF line marks every column as an insert ('.'): no match column is left");
+        return false;
+    }
     for (std::string& row : out.rows) {
         std::size_t kept = 0;
         for (std::size_t c = 0; c < width; ++c)
