@@ -702,18 +702,20 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     return kSuccess;
 }
 
-// Why the report cannot be written at its path, before any work: it is one
-// of the run's inputs (the report would replace it), or it is
-// write-protected. A device or a pipe (-o /dev/null) is written as it is.
-std::string report_problem(const run_configuration& c) {
+// The report would replace one of the run's inputs (by name, link or hard
+// link): refused before any work, as the opt-in outputs are.
+bool report_is_an_input(const run_configuration& c) {
     for (const std::string& input : run_inputs(c))
-        if (!input.empty() && seqio::same_file(input, c.outfile)) return "it is one of this run's input files";
-    struct stat st;
-    if (stat(c.outfile.c_str(), &st) == 0 && S_ISREG(st.st_mode) && seqio::write_protected(st, c.outfile))
-        return "it is write-protected";
-    return std::string();
+        if (!input.empty() && seqio::same_file(input, c.outfile)) return true;
+    return false;
 }
 
+bool report_write_protected(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && seqio::write_protected(st, path);
+}
+
+// A device or a pipe (-o /dev/null) is written as it is, not replaced.
 bool written_in_place(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
@@ -724,18 +726,22 @@ bool written_in_place(const std::string& path) {
 // lines and the cause on standard error, when it cannot be opened.
 std::ostream* open_report(const run_configuration& c, seqio::staged_files& staged, std::ofstream& direct,
                           const console& io) {
-    std::string reason = report_problem(c);
-    if (reason == "it is one of this run's input files") {
-        io.out << "\tError: " << c.outfile << " cannot be written: " << reason << "\n\tProgram not executed\n";
+    if (report_is_an_input(c)) {
+        io.out << "\tError: " << c.outfile << " cannot be written: it is one of this run's input files\n"
+               << "\tProgram not executed\n";
         return nullptr;
     }
+    std::string reason;
     std::ostream* report = nullptr;
-    if (reason.empty() && written_in_place(c.outfile)) {
+    if (report_write_protected(c.outfile)) {
+        reason = "it is write-protected";
+    } else if (written_in_place(c.outfile)) {
         direct.open(c.outfile);
         if (direct) report = &direct;
-        reason = std::strerror(errno);
-    } else if (reason.empty()) {
+        else reason = std::strerror(errno);
+    } else {
         report = staged.open(c.outfile, reason);
+        if (!report && !seqio::folder_problem(c.outfile).empty()) reason = seqio::folder_problem(c.outfile);
     }
     if (report) return report;
     write_failure(io.out, nullptr, failed(failure::report_not_opened, c.outfile));
