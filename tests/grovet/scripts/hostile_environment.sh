@@ -33,8 +33,11 @@ ends_clearly() {  # what, then the command
         *) fail "$what: status $status ($(tail -n 2 out.log err.log))" ;;
     esac
 }
+# AddressSanitizer's shadow memory cannot start under an address-space cap.
+caps=(150M 2G)
+grep -q __asan_init "$grovet" && caps=()
 for family in "$examples/family.fasta" family2000.fasta; do
-    for cap in 150M 2G; do
+    for cap in "${caps[@]}"; do
         ends_clearly "prlimit --as=$cap on $(basename "$family")" \
             prlimit --as="$(numfmt --from=iec $cap)" "$grovet" -i "$family" -o r.txt -x 3 -k 4 --seed 1
     done
