@@ -107,4 +107,11 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
     return x;
 }
 
+std::vector<int> marked_columns(const structure_scores& x) {
+    std::vector<int> columns = x.sdps.set;
+    for (int column : x.top_columns.set)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    return columns;
+}
+
 }  // namespace grovet

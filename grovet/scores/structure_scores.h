@@ -50,6 +50,10 @@ struct structure_scores {
     std::shared_ptr<const loaded_structure> structure;
 };
 
+// The SDPs, then the top columns that are not SDPs: the columns the
+// outputs mark on the structure.
+std::vector<int> marked_columns(const structure_scores& x);
+
 // Draws of the clustering test.
 constexpr int kClusteringDraws = 10000;
 

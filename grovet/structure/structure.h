@@ -66,4 +66,9 @@ struct residue_b_factor {
 std::string structure_with_b_factors(const loaded_structure& s, const std::vector<residue_b_factor>& values,
                                      bool as_pdb);
 
+// The first model as a viewer reads it: PDB text with the file's own
+// B-factors, or mmCIF when PDB's fixed columns cannot hold the structure
+// (`as_pdb` says which).
+std::string first_model_text(const loaded_structure& s, bool& as_pdb);
+
 }  // namespace grovet

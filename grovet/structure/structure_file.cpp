@@ -320,4 +320,22 @@ std::string structure_with_b_factors(const loaded_structure& s, const std::vecto
     return text.str();
 }
 
+std::string first_model_text(const loaded_structure& s, bool& as_pdb) {
+    gemmi::Structure st = s.document->structure;
+    if (st.models.size() > 1) st.models.erase(st.models.begin() + 1, st.models.end());
+    std::ostringstream text;
+    try {
+        gemmi::write_minimal_pdb(st, text);
+        as_pdb = true;
+        return text.str();
+    } catch (const std::exception&) {
+        // Chain names longer than two characters: only mmCIF holds them.
+    }
+    drop_odd_deposition_date(st);
+    std::ostringstream cif;
+    gemmi::cif::write_cif_to_stream(cif, gemmi::make_mmcif_document(st));
+    as_pdb = false;
+    return cif.str();
+}
+
 }  // namespace grovet
