@@ -4,6 +4,7 @@
 #include "outputs/html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
@@ -361,13 +362,20 @@ std::string structure_residue_label(const structure_scores& x, const structure_c
     return c.mapped ? x.chain + " " + c.name + " " + structure_residue_text(c) : "not on the structure";
 }
 
+// A predicted residue's pLDDT, "(low)" below the cut.
+std::string confidence_cell(const structure_column& c) {
+    if (std::isnan(c.confidence)) return "-";
+    return fixed(c.confidence, 1) + (low_confidence(c) ? " (low)" : "");
+}
+
 // The SDPs, then the top columns by specificity rank that are not SDPs.
 void write_structure_table(std::ostringstream& h, const page_context& p) {
     const structure_scores& x = p.s.structure;
     const std::vector<int> columns = marked_columns(x);
     if (columns.empty()) return;
     h << "<table class=\"structure\"><tr><th>column</th><th>reference</th><th>SDP</th><th>specificity rank</th>"
-         "<th>structure residue</th><th>ligand distance (&#197;)</th><th>nearest other SDP (&#197;)</th></tr>\n";
+         "<th>structure residue</th><th>ligand distance (&#197;)</th><th>nearest other SDP (&#197;)</th>"
+      << (x.predicted ? "<th>confidence (pLDDT)</th>" : "") << "</tr>\n";
     for (int column : columns) {
         const std::size_t k = static_cast<std::size_t>(column - 1);
         const column_row& r = p.s.columns[k];
@@ -377,7 +385,9 @@ void write_structure_table(std::ostringstream& h, const page_context& p) {
           << "</td><td>" << reference_label(r)
           << "</td><td>" << (r.sdp ? "yes" : "no") << "</td><td>" << (rank > 0 ? std::to_string(rank) : "-")
           << "</td><td>" << escape(structure_residue_label(x, c)) << "</td><td>" << distance_text(c.ligand_distance)
-          << "</td><td>" << distance_text(c.nearest_sdp_distance) << "</td></tr>\n";
+          << "</td><td>" << distance_text(c.nearest_sdp_distance) << "</td>";
+        if (x.predicted) h << "<td>" << confidence_cell(c) << "</td>";
+        h << "</tr>\n";
     }
     h << "</table>\n";
 }
@@ -491,6 +501,10 @@ void write_structure_section(std::ostringstream& h, const page_context& p) {
     for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
     h << escape(ligands.empty() ? "none" : ligands) << ".</p>\n<ul>\n<li>SDPs: " << escape(clustering_text(x.sdps))
       << "</li>\n<li>Top columns by specificity rank: " << escape(clustering_text(x.top_columns)) << "</li>\n</ul>\n";
+    if (x.predicted)
+        h << "<p>The structure is " << escape(structure_confidence_text(x))
+          << (p.viewer ? " (pale orange in the 3D view when coloured by group)" : "")
+          << "; the table marks them (low).</p>\n";
     h << "<p class=\"small\">P: the share of " << x.draws << " random sets of as many mapped residues (seed "
       << x.seed << ") whose mean is as small or smaller, the set itself counted.</p>\n";
     if (p.viewer) h << viewer_box(p.s);

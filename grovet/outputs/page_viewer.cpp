@@ -66,6 +66,7 @@ std::string residue_json(const run_summary& s, std::size_t k) {
              (v.specificity_rank > 0 ? std::to_string(v.specificity_rank) : "null") +
              ",\"harmony\":" + json_number(v.harmony) + ",\"q_value\":" + json_number(v.q_value);
     }
+    if (!std::isnan(c.confidence)) j += ",\"confidence\":" + json_number(c.confidence);
     return j + "}";
 }
 

@@ -165,10 +165,12 @@ structure_residue residue_of(const gemmi::Residue& r) {
     s.letter = residue_letter(r.name);
     for (const gemmi::Atom* a : first_conformer(r)) {
         if (hydrogen(*a)) continue;
+        if (s.heavy_atoms.empty()) s.b_factor = a->b_iso;
         s.heavy_atoms.push_back(position_of(*a));
         if (a->name == "CA" && !s.has_ca) {
             s.has_ca = true;
             s.ca = position_of(*a);
+            s.b_factor = a->b_iso;
         }
     }
     return s;
@@ -213,6 +215,33 @@ void drop_odd_deposition_date(gemmi::Structure& st) {
                         std::all_of(d.begin(), d.end(), [](char c) { return c == '-' || std::isdigit(static_cast<unsigned char>(c)); });
     const int month = digits ? (d[5] - '0') * 10 + (d[6] - '0') : 0;
     if (month < 1 || month > 12) st.info.erase(date);
+}
+
+bool starts_line(const std::string& text, std::size_t at) { return at == 0 || text[at - 1] == '\n'; }
+
+bool upper_contains(std::string line, const char* word) {
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return line.find(word) != std::string::npos;
+}
+
+// What says that a file holds a predicted model, or "": the model-quality
+// records of mmCIF (ModelCIF's _ma_qa_metric, as AlphaFold DB writes them),
+// or a PDB header before the first atom that names a structure predictor.
+std::string predicted_model_evidence(const std::string& text, bool pdb) {
+    if (!pdb) {
+        for (std::size_t at = text.find("_ma_qa_metric"); at != std::string::npos; at = text.find("_ma_qa_metric", at + 1))
+            if (starts_line(text, at)) return "mmCIF model-quality records";
+        return "";
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0 || line.compare(0, 5, "MODEL") == 0)
+            break;
+        for (const char* predictor : {"ALPHAFOLD", "COLABFOLD", "ESMFOLD", "ROSETTAFOLD"})
+            if (upper_contains(line, predictor)) return std::string("a header naming ") + predictor;
+    }
+    return "";
 }
 
 std::size_t atom_count(const gemmi::Model& model) {
@@ -276,6 +305,8 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
         return structure_status::not_a_structure;
     }
     s.path = path;
+    s.predicted_by = predicted_model_evidence(text, s.pdb_format);
+    s.predicted = !s.predicted_by.empty();
     collect(st.models.front(), s);
     if (s.chains.empty()) {
         detail = "The first model holds no protein chain";
@@ -289,20 +320,21 @@ std::string structure_with_b_factors(const loaded_structure& s, const std::vecto
                                      bool as_pdb) {
     gemmi::Structure st = s.document->structure;
     drop_odd_deposition_date(st);
-    std::map<std::string, std::map<std::pair<int, char>, double>> value_of;
-    for (const residue_b_factor& v : values) value_of[v.chain][{v.number, v.insertion}] = v.value;
+    std::map<std::string, std::map<std::pair<int, char>, const residue_b_factor*>> value_of;
+    for (const residue_b_factor& v : values) value_of[v.chain][{v.number, v.insertion}] = &v;
     for (gemmi::Model& model : st.models)
         for (gemmi::Chain& chain : model.chains) {
             const auto in_chain = value_of.find(chain.name);
             for (gemmi::Residue& r : chain.residues) {
-                double value = 0;
+                const residue_b_factor* found = nullptr;
                 if (in_chain != value_of.end() && r.entity_type == gemmi::EntityType::Polymer) {
-                    const auto found = in_chain->second.find({r.seqid.num.value, r.seqid.icode ? r.seqid.icode : ' '});
-                    if (found != in_chain->second.end()) value = found->second;
+                    const auto at = in_chain->second.find({r.seqid.num.value, r.seqid.icode ? r.seqid.icode : ' '});
+                    if (at != in_chain->second.end()) found = at->second;
                 }
                 for (gemmi::Atom& a : r.atoms) {
-                    a.b_iso = static_cast<float>(value);
+                    a.b_iso = static_cast<float>(found ? found->value : 0.0);
                     a.aniso = {0, 0, 0, 0, 0, 0};
+                    if (found && found->low_confidence) a.occ = 0;
                 }
             }
         }

@@ -119,6 +119,10 @@ try {
   check(card.includes(`column ${sdp.column}`) && card.includes(`${sdp.name} ${sdp.number}${sdp.insertion}`),
     `the card says "${card}"`);
   check((await page.$$('#viewer-card svg')).length > 0, 'the card shows no logo');
+  // The fixture's model gives column 2 a pLDDT below 70.
+  if (sdp.confidence !== undefined && sdp.confidence < 70)
+    check(card.includes(`pLDDT ${sdp.confidence.toFixed(1)} (low)`), `the card of a low-confidence residue says "${card}"`);
+  check(sdp.confidence !== undefined, 'the viewer\'s data hold no confidence for a predicted model');
   if (shots) writeFileSync(join(shots, 'viewer_hover.png'), await page.locator('.viewer3d').screenshot());
   await page.mouse.click(at.x, at.y);
   await page.waitForFunction((c) => document.body.getAttribute('data-picked-column') === String(c), sdp.column,
