@@ -97,7 +97,8 @@ const char* kViewerStyle =
     ".viewer-side{max-width:22em}#viewer-card{margin-top:.8em}"
     "tr[data-column]{cursor:pointer}.picked,.picked td{background:#ffe680 !important}"
     ".logos{display:flex;flex-wrap:wrap;gap:.6em 1.4em}.logos figure{margin:0}"
-    ".logos figcaption{font-size:.85em;color:#555}";
+    ".logos figcaption{font-size:.85em;color:#555}"
+    "svg.logo text[data-bits]{font-family:monospace;font-weight:bold;font-size:10px;text-anchor:middle}";
 
 struct page_context {
     const run_configuration& c;
@@ -446,16 +447,15 @@ constexpr double kLogoHeight = 72, kStackWidth = 22, kStackGap = 6, kLogoAxis = 
 void write_logo_letter(std::ostringstream& h, const logo_letter& l, double x, double bottom, double height) {
     h << "<text transform=\"translate(" << fixed(x + kStackWidth / 2, 2) << " " << fixed(bottom, 2) << ") scale("
       << fixed(kStackWidth * 0.95 / 6.0, 3) << " " << fixed(height / 7.2, 3)
-      << ")\" font-family=\"monospace\" font-weight=\"bold\" font-size=\"10\" text-anchor=\"middle\" fill=\""
-      << class_colour(residue_class(l.letter)) << "\" data-bits=\"" << fixed(l.bits, 3) << "\"><title>" << l.letter
-      << " " << fixed(l.bits, 2) << " bits</title>" << l.letter << "</text>";
+      << ")\" fill=\"" << class_colour(residue_class(l.letter)) << "\" data-bits=\"" << fixed(l.bits, 3) << "\"><title>"
+      << l.letter << " " << fixed(l.bits, 2) << " bits</title>" << l.letter << "</text>";
 }
 
 void write_logo(std::ostringstream& h, const page_context& p, const column_logo& logo) {
     const column_row& r = p.s.columns[static_cast<std::size_t>(logo.column - 1)];
     const double width = kLogoAxis + static_cast<double>(logo.groups.size()) * (kStackWidth + kStackGap);
     const double top = 6, base = top + kLogoHeight;
-    h << "<figure id=\"logo-" << logo.column << "\"><svg width=\"" << fixed(width, 0) << "\" height=\""
+    h << "<figure id=\"logo-" << logo.column << "\"><svg class=\"logo\" width=\"" << fixed(width, 0) << "\" height=\""
       << fixed(base + 14, 0) << "\" role=\"img\"><title>Logos of the groups at column " << logo.column << "</title>";
     h << "<path d=\"M" << fixed(kLogoAxis - 4, 1) << " " << fixed(top, 1) << "V" << fixed(base, 1) << "\" stroke=\"#999\"/>";
     for (int bits = 0; bits <= 4; bits += 2) {
@@ -469,7 +469,7 @@ void write_logo(std::ostringstream& h, const page_context& p, const column_logo&
         double bottom = base;
         for (const logo_letter& l : stack.letters) {
             const double height = l.bits / kLogoBits * kLogoHeight;
-            if (height >= 0.05) write_logo_letter(h, l, x, bottom, height);
+            if (height >= 0.5) write_logo_letter(h, l, x, bottom, height);  // thinner ones do not show
             bottom -= height;
         }
         h << "<rect x=\"" << fixed(x, 1) << "\" y=\"" << fixed(base + 3, 1) << "\" width=\"" << fixed(kStackWidth, 1)

@@ -165,7 +165,7 @@
     var r = residueOf(atom);
     if (!r) return;
     if (label) viewer.removeLabel(label);
-    label = viewer.addLabel(residueText(r), { position: { x: atom.x, y: atom.y, z: atom.z }, fontSize: 12,
+    label = viewer.addLabel(r.chain + ' ' + r.name + ' ' + r.number + r.insertion + ', column ' + r.column, { position: { x: atom.x, y: atom.y, z: atom.z }, fontSize: 12,
                                               backgroundColor: 0x222222, backgroundOpacity: 0.8 });
     showCard(r);
     document.body.setAttribute('data-hovered-column', String(r.column));
@@ -196,10 +196,12 @@
   restyle();
   viewer.zoomTo({ chain: data.chain });
   viewer.render();
+  var drawnAt = performance.now();
 
   // Where a column's residue is drawn, in the window's coordinates, for whoever
   // drives the page (the browser tests).
   window.grovetViewer = {
+    drawnAt: drawnAt,  // ms from the page's start to the first frame drawn
     screenPosition: function (column) {
       var r = byColumn[column];
       if (!r) return null;
