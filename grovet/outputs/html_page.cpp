@@ -256,8 +256,8 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
     h << "</tr>\n";
     for (int column : p.s.sdp_columns) {
         const column_row& r = p.s.columns[static_cast<std::size_t>(column - 1)];
-        h << "<tr class=\"sdp\"" << column_attribute(p, column) << "><td>" << column << "</td><td>" << reference_label(r) << "</td><td>"
-          << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
+        h << "<tr class=\"sdp\"" << column_attribute(p, column) << "><td>" << column << "</td><td>" << reference_label(r)
+          << "</td><td>" << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
         for (const std::vector<residue_count>& counts : r.residues) {
             h << "<td>";
             write_residue_bar(h, counts);
@@ -457,7 +457,8 @@ void write_logo(std::ostringstream& h, const page_context& p, const column_logo&
     const double top = 6, base = top + kLogoHeight;
     h << "<figure id=\"logo-" << logo.column << "\"><svg class=\"logo\" width=\"" << fixed(width, 0) << "\" height=\""
       << fixed(base + 14, 0) << "\" role=\"img\"><title>Logos of the groups at column " << logo.column << "</title>";
-    h << "<path d=\"M" << fixed(kLogoAxis - 4, 1) << " " << fixed(top, 1) << "V" << fixed(base, 1) << "\" stroke=\"#999\"/>";
+    h << "<path d=\"M" << fixed(kLogoAxis - 4, 1) << " " << fixed(top, 1) << "V" << fixed(base, 1)
+      << "\" stroke=\"#999\"/>";
     for (int bits = 0; bits <= 4; bits += 2) {
         const double y = base - bits / kLogoBits * kLogoHeight;
         h << "<text x=\"" << fixed(kLogoAxis - 7, 1) << "\" y=\"" << fixed(y + 3, 1)

@@ -35,18 +35,6 @@ std::string json_string(const std::string& text) {
 
 std::string json_number(double v) { return std::isfinite(v) ? seqio::general_number(v, 6) : "null"; }
 
-std::string escape_html(const std::string& text) {
-    std::string e;
-    for (char c : text) {
-        if (c == '&') e += "&amp;";
-        else if (c == '<') e += "&lt;";
-        else if (c == '>') e += "&gt;";
-        else if (c == '"') e += "&quot;";
-        else e += c;
-    }
-    return e;
-}
-
 bool in_set(const std::vector<int>& set, int column) { return std::find(set.begin(), set.end(), column) != set.end(); }
 
 std::string residue_json(const run_summary& s, std::size_t k) {
@@ -112,9 +100,8 @@ std::string viewer_box(const run_summary& s) {
     h += "</select></label><div id=\"viewer-card\" class=\"small\">A pointer over a residue names it here; a "
          "click on a residue marks its rows in the tables and its column in the alignment, a click on a row "
          "turns the view to its residue.</div></div></div>\n"
-         "<p id=\"viewer-message\" class=\"small\">Cartoon: chain " +
-         escape_html(s.structure.chain) +
-         "; sticks: the SDPs and the top columns by specificity rank; ligands with magenta carbons; other chains pale.</p>\n"
+         "<p id=\"viewer-message\" class=\"small\">Cartoon: the mapped chain, other chains pale; sticks: the SDPs "
+         "and the top columns by specificity rank (the table below); ligands with magenta carbons.</p>\n"
          "<noscript><p class=\"outcome\">The 3D view needs JavaScript: every value it shows is in the tables of "
          "this page.</p></noscript>\n";
     return h;
