@@ -201,6 +201,7 @@
   // Where a column's residue is drawn, in the window's coordinates, for whoever
   // drives the page (the browser tests).
   window.grovetViewer = {
+    viewer: viewer,
     drawnAt: drawnAt,  // ms from the page's start to the first frame drawn
     screenPosition: function (column) {
       var r = byColumn[column];

@@ -5,13 +5,14 @@
 // residue, the score selector recolours, and a browser without WebGL says
 // so in the viewer's place. Also that the page inlines 3Dmol.js unchanged,
 // and that the kept copy is the pinned npm package's file byte for byte.
-//   node page_viewer_check.mjs PAGE THIRD_PARTY_FILE [SCREENSHOT_FOLDER]
+// LIGAND_PAGE, a page of a structure with a ligand, shows it in magenta.
+//   node page_viewer_check.mjs PAGE LIGAND_PAGE THIRD_PARTY_FILE [SCREENSHOT_FOLDER]
 // Exits 77 when the browser or the npm packages are missing.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const [pagePath, keptLibrary, shots] = process.argv.slice(2);
+const [pagePath, ligandPagePath, keptLibrary, shots] = process.argv.slice(2);
 const browserDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'browser');
 const packaged = join(browserDir, 'node_modules', '3dmol', 'build', '3Dmol-min.js');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium-headless-shell';
@@ -39,9 +40,8 @@ const marked = data.residues.filter((r) => r.sdp || r.top);
 const sdp = data.residues.find((r) => r.sdp);
 const other = data.residues.find((r) => r.top && !r.sdp && r.column !== sdp.column);
 
-const pageUrl = pathToFileURL(pagePath).href;
-
-async function open(browser) {
+async function open(browser, path = pagePath) {
+  const pageUrl = pathToFileURL(path).href;
   const page = await browser.newPage({ viewport: { width: 1280, height: 1000 } });
   const outside = [];
   const errors = [];
@@ -77,18 +77,19 @@ async function colourCounts(page, colours) {
     };
     const wanted = colours.map((c) => chroma(parseInt(c.slice(1, 3), 16), parseInt(c.slice(3, 5), 16), parseInt(c.slice(5, 7), 16)));
     const counts = colours.map(() => 0);
-    let drawn = 0, reds = 0;
+    let drawn = 0, reds = 0, magentas = 0;
     for (let k = 0; k < pixels.length; k += 4) {
       const [r, g, b] = [pixels[k], pixels[k + 1], pixels[k + 2]];
       if (r < 250 || g < 250 || b < 250) drawn++;
       if (r > 80 && r > 1.6 * g && r > 1.6 * b) reds++;
+      if (r > 120 && b > 120 && g < 0.6 * Math.min(r, b)) magentas++;
       if (Math.max(r, g, b) - Math.min(r, g, b) < 40) continue;  // greys: the cartoon, the background
       const c = chroma(r, g, b);
       wanted.forEach((w, i) => {
         if (Math.abs(c[0] - w[0]) + Math.abs(c[1] - w[1]) + Math.abs(c[2] - w[2]) < 0.06) counts[i]++;
       });
     }
-    return { drawn, reds, counts, total: pixels.length / 4 };
+    return { drawn, reds, magentas, counts, total: pixels.length / 4 };
   }, { png: png.toString('base64'), colours });
 }
 
@@ -157,6 +158,21 @@ try {
   check(byScore.reds > 20 && byScore.reds > 4 * byGroup.reds, `by specificity rank the reds are not drawn (${byScore.reds} pixels, ${byGroup.reds} before)`);
   if (shots) writeFileSync(join(shots, 'viewer_rank.png'), await page.locator('.viewer3d').screenshot());
   await page.close();
+
+  // The ligand as sticks with magenta carbons, on a page whose model has none.
+  check(byGroup.magentas < 20, `magenta drawn without a ligand (${byGroup.magentas} pixels)`);
+  const withLigand = await open(browser, ligandPagePath);
+  await withLigand.page.locator('#viewer').scrollIntoViewIfNeeded();
+  await withLigand.page.evaluate(() => {
+    window.grovetViewer.viewer.zoomTo({ resn: 'LIG' });
+    window.grovetViewer.viewer.zoom(0.3);
+    window.grovetViewer.viewer.render();
+  });
+  const ligand = await colourCounts(withLigand.page, []);
+  check(ligand.magentas > 20, `the ligand is not drawn (${ligand.magentas} magenta pixels)`);
+  check(withLigand.outside.length === 0 && withLigand.errors.length === 0, 'the ligand page fetched or failed');
+  if (shots) writeFileSync(join(shots, 'viewer_ligand.png'), await withLigand.page.locator('.viewer3d').screenshot());
+  await withLigand.page.close();
 } finally {
   await browser.close();
 }
