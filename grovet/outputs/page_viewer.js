@@ -145,6 +145,9 @@
     Array.prototype.forEach.call(document.querySelectorAll('.aln tr'), function (row) {
       if (row.cells[index] && row !== header.parentNode) row.cells[index].classList.add('picked');
     });
+    // The alignment scrolls sideways to the column; the page stays where it is.
+    var alignment = document.querySelector('.aln');
+    alignment.scrollLeft = Math.max(0, header.offsetLeft - alignment.clientWidth / 2);
   }
 
   function selectionOf(r) {
