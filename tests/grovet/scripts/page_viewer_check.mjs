@@ -5,14 +5,16 @@
 // residue, the score selector recolours, and a browser without WebGL says
 // so in the viewer's place. Also that the page inlines 3Dmol.js unchanged,
 // and that the kept copy is the pinned npm package's file byte for byte.
-// LIGAND_PAGE, a page of a structure with a ligand, shows it in magenta.
-//   node page_viewer_check.mjs PAGE LIGAND_PAGE THIRD_PARTY_FILE [SCREENSHOT_FOLDER]
+// LIGAND_PAGE, a page of a structure with a ligand, shows it in magenta;
+// ODD_PAGE, of a chain named "</script>" (so read as mmCIF), draws and
+// names the residue under the pointer all the same.
+//   node page_viewer_check.mjs PAGE LIGAND_PAGE ODD_PAGE THIRD_PARTY_FILE [SCREENSHOT_FOLDER]
 // Exits 77 when the browser or the npm packages are missing.
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-const [pagePath, ligandPagePath, keptLibrary, shots] = process.argv.slice(2);
+const [pagePath, ligandPagePath, oddPagePath, keptLibrary, shots] = process.argv.slice(2);
 const browserDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'browser');
 const packaged = join(browserDir, 'node_modules', '3dmol', 'build', '3Dmol-min.js');
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium-headless-shell';
@@ -173,6 +175,17 @@ try {
   check(withLigand.outside.length === 0 && withLigand.errors.length === 0, 'the ligand page fetched or failed');
   if (shots) writeFileSync(join(shots, 'viewer_ligand.png'), await withLigand.page.locator('.viewer3d').screenshot());
   await withLigand.page.close();
+
+  const odd = await open(browser, oddPagePath);
+  check(odd.outside.length === 0 && odd.errors.length === 0, `the page of chain </script> fetched or failed: ${odd.errors}`);
+  check((await odd.page.getAttribute('body', 'data-viewer')) === 'drawn', 'the page of chain </script> is not drawn');
+  await odd.page.locator('#viewer').scrollIntoViewIfNeeded();
+  const oddAt = await odd.page.evaluate((column) => window.grovetViewer.screenPosition(column), sdp.column);
+  await odd.page.mouse.move(oddAt.x, oddAt.y);
+  await odd.page.waitForFunction((c) => document.body.getAttribute('data-hovered-column') === String(c), sdp.column,
+    { timeout: 20000 }).catch(() => {});
+  check((await odd.page.textContent('#viewer-card')).startsWith('chain </script> '), 'the card does not name chain </script>');
+  await odd.page.close();
 } finally {
   await browser.close();
 }

@@ -9,6 +9,9 @@ looks down the z axis sees it side-on. The B-factors are the per-residue
 confidence (pLDDT), also given in _ma_qa_metric_local as the database
 does: below 70 for the N-terminal residues 1-3 (column 2, an SDP, among
 them), the loop 19-23 and the C-terminal 42-44.
+
+odd_chain.cif is the same model with its chain named "</script>": more than
+PDB's column holds, and text that would end a script element of a page.
 """
 import math
 
@@ -44,7 +47,7 @@ def atoms(i, letter):
     return rows
 
 
-def text():
+def text(chain="A"):
     name = "AF-X0GRV0-F1"
     out = ["data_%s" % name, "#", "_entry.id %s" % name, "#",
            "_struct.entry_id %s" % name,
@@ -78,8 +81,8 @@ def text():
     for k, c in enumerate(REFERENCE):
         for atom, element, x, y, z in atoms(k, c):
             serial += 1
-            out.append("ATOM %d %s %s . %s A 1 %d ? %.3f %.3f %.3f 1.0 %.2f ? %d %s A %s 1" % (
-                serial, element, atom, THREE[c], k + 1, x, y, z, plddt(k + 1), k + 1, THREE[c], atom))
+            out.append("ATOM %d %s %s . %s A 1 %d ? %.3f %.3f %.3f 1.0 %.2f ? %d %s %s %s 1" % (
+                serial, element, atom, THREE[c], k + 1, x, y, z, plddt(k + 1), k + 1, THREE[c], chain, atom))
     out.append("#")
     return "\n".join(out) + "\n"
 
@@ -87,3 +90,5 @@ def text():
 if __name__ == "__main__":
     with open("model.cif", "w") as f:
         f.write(text())
+    with open("odd_chain.cif", "w") as f:
+        f.write(text("</script>"))
