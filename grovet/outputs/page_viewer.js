@@ -10,6 +10,7 @@
   var message = document.getElementById('viewer-message');
   var card = document.getElementById('viewer-card');
   var chooser = document.getElementById('viewer-colour');
+  var legend = document.getElementById('viewer-legend');
   var kLowConfidence = 70;
 
   function webglAvailable() {
@@ -95,6 +96,37 @@
   viewer.addModel(data.model, data.format);
   var picked = null;
 
+  function swatch(colour, text) {
+    var item = document.createElement('span');
+    var box = document.createElement('span');
+    box.className = 'swatch';
+    box.style.background = colour;
+    box.style.border = '1px solid #999';
+    item.style.display = 'block';
+    item.appendChild(box);
+    item.appendChild(document.createTextNode(text + ' '));
+    return item;
+  }
+  function hexText(colour) { return '#' + ('00000' + colour.toString(16)).slice(-6); }
+
+  // What the colours mean: the groups, or the score's range from white to dark red.
+  function showLegend(mode) {
+    legend.textContent = '';
+    if (mode === 'group') {
+      data.groups.forEach(function (g) { legend.appendChild(swatch(g.colour, g.name)); });
+      if (data.residues.some(lowConfidence)) legend.appendChild(swatch('#f4a582', 'pLDDT below 70'));
+      return;
+    }
+    var range = ranges[mode];
+    if (!isFinite(range.low)) {
+      legend.textContent = 'No residue on the structure has a ' + mode + '.';
+      return;
+    }
+    var best = mode === 'mi_z' ? range.high : range.low, worst = mode === 'mi_z' ? range.low : range.high;
+    legend.appendChild(swatch(hexText(blend(0)), mode + ' ' + worst));
+    legend.appendChild(swatch(hexText(blend(1)), mode + ' ' + best + ' (tells the groups apart best)'));
+  }
+
   function isLigand(atom) { return !!ligandNames[atom.resn] && !residueOf(atom); }
 
   function restyle() {
@@ -111,6 +143,7 @@
                       { stick: { radius: 0.45, color: 0xffd000 } });
     viewer.setStyle({ predicate: isLigand }, { stick: { radius: 0.25, colorscheme: 'magentaCarbon' } });
     viewer.render();
+    showLegend(mode);
     document.body.setAttribute('data-viewer-colour', mode);
   }
 
