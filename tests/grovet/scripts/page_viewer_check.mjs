@@ -138,12 +138,14 @@ try {
 
   // A click on another column's row turns the view to its residue.
   await page.click(`table.structure tr[data-column="${other.column}"]`);
-  await page.waitForTimeout(1200);
-  const turned = await page.evaluate((column) => {
+  const fromCentre = (column) => {
     const p = window.grovetViewer.screenPosition(column);
     const r = document.getElementById('viewer').getBoundingClientRect();
     return Math.hypot(p.x - (r.left + r.width / 2), p.y - (r.top + r.height / 2));
-  }, other.column);
+  };
+  // The view turns in an animation of 0.4 s; a busy machine draws it later.
+  await page.waitForFunction(`(${fromCentre})(${other.column}) < 60`, null, { timeout: 20000 }).catch(() => {});
+  const turned = await page.evaluate(`(${fromCentre})(${other.column})`);
   check((await page.getAttribute('body', 'data-picked-column')) === String(other.column), 'a row click picked nothing');
   check(turned < 60, `after a row click the residue is ${turned.toFixed(0)} px from the view's centre`);
 
