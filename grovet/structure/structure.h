@@ -42,7 +42,7 @@ struct loaded_structure {
     std::vector<position> ligand_atoms;      // heavy atoms of the non-polymer residues other than water
     std::vector<std::string> ligand_names;   // their residue names, each once, in file order
     bool predicted = false;                  // a predicted model: its B-factors are the confidence (pLDDT) ...
-    std::string predicted_by;                // ... as this says: "mmCIF model-quality records", "a header naming AlphaFold"
+    std::string predicted_by;                // ... as this says: "mmCIF model-quality records", "a title naming ALPHAFOLD"
     std::shared_ptr<const structure_document> document;
 };
 

@@ -217,31 +217,44 @@ void drop_odd_deposition_date(gemmi::Structure& st) {
     if (month < 1 || month > 12) st.info.erase(date);
 }
 
-bool starts_line(const std::string& text, std::size_t at) { return at == 0 || text[at - 1] == '\n'; }
-
 bool upper_contains(std::string line, const char* word) {
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return line.find(word) != std::string::npos;
 }
 
-// What says that a file holds a predicted model, or "": the model-quality
-// records of mmCIF (ModelCIF's _ma_qa_metric, as AlphaFold DB writes them),
-// or a PDB header before the first atom that names a structure predictor.
+const char* const kPredictors[] = {"ALPHAFOLD", "COLABFOLD", "ESMFOLD", "ROSETTAFOLD"};
+
+// The predictor a title line names, or null.
+const char* predictor_named(const std::string& line) {
+    for (const char* predictor : kPredictors)
+        if (upper_contains(line, predictor)) return predictor;
+    return nullptr;
+}
+
+// What says that a file holds a predicted model, or "": ModelCIF's
+// model-quality records (_ma_qa_metric, as AlphaFold DB writes them), or a
+// title naming a structure predictor (mmCIF's _struct.title; PDB's TITLE,
+// or an EXPDTA of a predicted or theoretical model). Other header lines are
+// not read: an experimental structure may name a predictor among its
+// methods, a model found by molecular replacement.
 std::string predicted_model_evidence(const std::string& text, bool pdb) {
-    if (!pdb) {
-        for (std::size_t at = text.find("_ma_qa_metric"); at != std::string::npos; at = text.find("_ma_qa_metric", at + 1))
-            if (starts_line(text, at)) return "mmCIF model-quality records";
-        return "";
-    }
     std::istringstream lines(text);
-    std::string line;
+    std::string line, titled;
     while (std::getline(lines, line)) {
-        if (line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0 || line.compare(0, 5, "MODEL") == 0)
-            break;
-        for (const char* predictor : {"ALPHAFOLD", "COLABFOLD", "ESMFOLD", "ROSETTAFOLD"})
-            if (upper_contains(line, predictor)) return std::string("a header naming ") + predictor;
+        if (pdb) {
+            if (line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0 || line.compare(0, 5, "MODEL") == 0)
+                break;
+            const bool title = line.compare(0, 5, "TITLE") == 0, method = line.compare(0, 6, "EXPDTA") == 0;
+            if ((title || method) && predictor_named(line)) return std::string("a title naming ") + predictor_named(line);
+            if (method && (upper_contains(line, "PREDICTED") || upper_contains(line, "THEORETICAL MODEL")))
+                return "a method line of a predicted model";
+        } else {
+            if (line.compare(0, 13, "_ma_qa_metric") == 0) return "mmCIF model-quality records";
+            if (titled.empty() && line.compare(0, 13, "_struct.title") == 0 && predictor_named(line))
+                titled = std::string("a title naming ") + predictor_named(line);
+        }
     }
-    return "";
+    return titled;
 }
 
 std::size_t atom_count(const gemmi::Model& model) {

@@ -206,16 +206,23 @@ TEST(StructureReading, PredictedModelsAreToldByTheirRecordsOrHeader) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     grovet::loaded_structure s;
     std::string detail;
-    const std::string predicted = written_fixture(folder, "af.pdb", pdb_model("ALPHAFOLD MONOMER V2.0 PREDICTION FOR X"));
+    const std::string predicted =
+        written_fixture(folder, "af.pdb", pdb_model("ALPHAFOLD MONOMER V2.0 PREDICTION FOR X"));
     ASSERT_EQ(grovet::read_structure(predicted, s, detail), grovet::structure_status::ok) << detail;
     EXPECT_TRUE(s.predicted);
-    EXPECT_EQ(s.predicted_by, "a header naming ALPHAFOLD");
+    EXPECT_EQ(s.predicted_by, "a title naming ALPHAFOLD");
     EXPECT_NEAR(s.chains.at(0).residues.at(0).b_factor, 56.5, 1e-4);  // the CA's
+    // A crystal structure solved with a predicted model names the predictor
+    // among its methods, not in its title.
     grovet::loaded_structure plain;
-    const std::string crystal = written_fixture(folder, "xtal.pdb", pdb_model("CRYSTAL STRUCTURE OF X"));
+    const std::string crystal = written_fixture(folder, "xtal.pdb", "REMARK 200 STARTING MODEL: ALPHAFOLD\n" +
+                                                                     pdb_model("CRYSTAL STRUCTURE OF X"));
     ASSERT_EQ(grovet::read_structure(crystal, plain, detail), grovet::structure_status::ok) << detail;
     EXPECT_FALSE(plain.predicted);
-    std::remove(predicted.c_str());
-    std::remove(crystal.c_str());
+    grovet::loaded_structure theoretical;
+    const std::string theory = written_fixture(folder, "theory.pdb", "EXPDTA    THEORETICAL MODEL\n" + pdb_model("X"));
+    ASSERT_EQ(grovet::read_structure(theory, theoretical, detail), grovet::structure_status::ok) << detail;
+    EXPECT_EQ(theoretical.predicted_by, "a method line of a predicted model");
+    for (const std::string& file : {predicted, crystal, theory}) std::remove(file.c_str());
     rmdir(folder);
 }
