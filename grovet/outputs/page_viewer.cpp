@@ -97,9 +97,10 @@ std::string viewer_box(const run_summary& s) {
     if (!s.specificity.empty())
         h += "<option value=\"mi_z\">mi_z</option><option value=\"specificity_rank\">specificity_rank</option>"
              "<option value=\"harmony\">harmony</option>";
-    h += "</select></label><div id=\"viewer-legend\" class=\"small\"></div><div id=\"viewer-card\" class=\"small\">A pointer over a residue names it here; a "
-         "click on a residue marks its rows in the tables and its column in the alignment, a click on a row "
-         "turns the view to its residue.</div></div></div>\n"
+    h += "</select></label><div id=\"viewer-legend\" class=\"small\"></div><div id=\"viewer-card\" "
+         "class=\"small\">A pointer over a residue names it here; a click on a residue marks its rows in the "
+         "tables and its column in the alignment, a click on a row turns the view to its residue.</div></div>"
+         "</div>\n"
          "<p id=\"viewer-message\" class=\"small\">Cartoon: the mapped chain, other chains pale; sticks: the SDPs "
          "and the top columns by specificity rank (the table below); ligands with magenta carbons.</p>\n"
          "<noscript><p class=\"outcome\">The 3D view needs JavaScript: every value it shows is in the tables of "
