@@ -38,9 +38,11 @@
   // Residues by "chain:number:insertion" (as the model's atoms name them) and by column.
   var byKey = {};
   var byColumn = {};
+  var mappedChains = [];
   data.residues.forEach(function (r) {
     byKey[r.chain + ':' + r.number + ':' + r.insertion] = r;
     byColumn[r.column] = r;
+    if (mappedChains.indexOf(r.chain) < 0) mappedChains.push(r.chain);
   });
   var ligandNames = {};
   data.ligands.forEach(function (name) { ligandNames[name] = true; });
@@ -132,7 +134,7 @@
   function restyle() {
     var mode = chooser.value;
     viewer.setStyle({}, { cartoon: { color: 0xf2f2f2, thickness: 0.2 } });
-    viewer.setStyle({ chain: data.chain }, {
+    viewer.setStyle({ chain: mappedChains }, {
       cartoon: { colorfunc: function (atom) { return colourOf(mode, residueOf(atom), false); } }
     });
     viewer.addStyle({ predicate: function (atom) { return marked(residueOf(atom)); } }, {
@@ -230,7 +232,7 @@
   chooser.addEventListener('change', restyle);
 
   restyle();
-  viewer.zoomTo({ chain: data.chain });
+  viewer.zoomTo({ chain: mappedChains });
   viewer.render();
   var drawnAt = performance.now();
 
