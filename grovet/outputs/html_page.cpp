@@ -424,6 +424,10 @@ void write_score_plot(std::ostringstream& h, const page_context& p) {
         const double v = p.s.specificity[static_cast<std::size_t>(r.column - 1)].mi_z;
         path += (i ? " L" : "M") + fixed(px, 1) + " " + fixed(y_of(v), 1);
         const structure_column& c = x.columns[static_cast<std::size_t>(r.column - 1)];
+        if (c.mapped && low_confidence(c))
+            h << "<rect x=\"" << fixed(px - step / 2, 1) << "\" y=\"" << fixed(top + plot + 2, 1) << "\" width=\""
+              << fixed(step, 1) << "\" height=\"4\" fill=\"#f4a582\"><title>" << escape(structure_residue_label(x, c))
+              << ": pLDDT " << fixed(c.confidence, 1) << "</title></rect>";
         if (r.sdp)
             h << "<circle cx=\"" << fixed(px, 1) << "\" cy=\"" << fixed(y_of(v), 1)
               << "\" r=\"4\" fill=\"#a50f15\"><title>SDP column " << r.column << ", " << reference_label(r) << ", "
@@ -434,7 +438,8 @@ void write_score_plot(std::ostringstream& h, const page_context& p) {
     }
     h << "<path d=\"" << path << "\" fill=\"none\" stroke=\"#3070b0\" stroke-width=\"1\"/>";
     h << "<text x=\"50\" y=\"" << fixed(top + plot + 35, 1) << "\" font-size=\"10\">reference residues; under "
-         "them every tenth one's number on chain " << escape(x.chain) << "; dots: SDPs</text></svg>\n";
+         "them every tenth one's number on chain " << escape(x.chain) << "; dots: SDPs"
+      << (x.low_confidence > 0 ? "; orange: pLDDT below 70" : "") << "</text></svg>\n";
 }
 
 // ---- Logos ----
