@@ -1,5 +1,5 @@
 // The 3D view of grovet's page, drawn with the inlined 3Dmol.js from the
-// JSON of #viewer-data: the mapped chain as a cartoon, the SDPs and the top
+// JSON of #viewer-data: the mapped chains as a cartoon, the SDPs and the top
 // columns as sticks, the ligands. A pointer over a residue names it; a click
 // ties the residue to its table rows and alignment column, and a click on a
 // row turns the view to the row's residue. The tables hold every value shown.
