@@ -44,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string pdb = grovet::structure_with_b_factors(s, {}, true);
     const std::string cif = grovet::structure_with_b_factors(s, {}, false);
     if (pdb.empty() || cif.empty()) fuzz::finding("an empty structure written");
+    // The first model as the page's 3D view inlines it.
+    bool as_pdb = false;
+    if (grovet::first_model_text(s, as_pdb).empty()) fuzz::finding("an empty model for the page");
     return 0;
 }

@@ -645,6 +645,9 @@ void score(const run_configuration& c, run_findings& f) {
     for (const global_position_structure& p : f.predicted) sdp_columns.push_back(p.position);
     f.scores_on_structure = score_structure(f.structure, f.mapping, f.input_names, sdp_columns,
                                             f.scores.specificity, f.scores.specificity_used.seed);
+    if (f.scores_on_structure.present)
+        f.logos = logos_of_columns(f.alignment.letters, group_of, f.scores.row_weights,
+                                   marked_columns(f.scores_on_structure), f.groups.basic);
 }
 
 // More functions than can be combined fail the run at the SDP phase; the

@@ -186,6 +186,11 @@ const long_option_row kLongOptions[] = {
          c.progress_lines = true;
          return true;
      }},
+    {"--html-static", false, "",
+     [](run_configuration& c, const std::string&) {
+         c.html_static = true;
+         return true;
+     }},
     {"--passes", true, "a whole number of k-means passes from 100 to 100000000 (e.g. --passes 2000)",
      [](run_configuration& c, const std::string& v) {
          unsigned long long n;
@@ -354,6 +359,13 @@ bool structure_options_fit(const run_configuration& c, std::ostream& out) {
     return false;
 }
 
+bool page_options_fit(const run_configuration& c, std::ostream& out) {
+    if (!c.html_static || !c.html_file.empty()) return true;
+    line(out, "Error: --html-static needs --html, the page to write without scripts");
+    line(out, kNotExecuted);
+    return false;
+}
+
 // The folder of the running executable, with a trailing "/".
 std::string executable_folder() {
     char path[4096];
@@ -488,6 +500,7 @@ parse_status parse_command_line(int argc, const char* const* argv, run_configura
         return parse_status::error;
     }
     if (!structure_options_fit(config, out)) return parse_status::error;
+    if (!page_options_fit(config, out)) return parse_status::error;
     return parse_status::ok;
 }
 

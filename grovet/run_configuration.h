@@ -60,6 +60,7 @@ struct run_configuration {
     std::string pymol_file;             // --pymol FILE
     std::string chimerax_file;          // --chimerax FILE
     std::string html_file;              // --html FILE
+    bool html_static = false;           // --html-static: the page without the 3D view's scripts
     std::string structure_file;         // --structure FILE: PDB or mmCIF, gzipped or not
     std::string structure_out_file;     // --structure-out FILE: .pdb, .ent, .cif or .mmcif
     structure_score_kind structure_score = structure_score_kind::mi_z;  // --structure-score

@@ -14,6 +14,7 @@
 #include "pipeline/grouping.h"
 #include "pipeline/groups.h"
 #include "pipeline/sdp.h"
+#include "scores/logos.h"
 #include "scores/scoring.h"
 #include "structure/structure.h"
 #include "structure/structure_mapping.h"
@@ -63,6 +64,7 @@ struct run_findings {
     structure_mapping mapping;                           // its residues per input column
     column_scores scores;                    // the scoring phase: specificity over weighted sequences
     structure_scores scores_on_structure;    // ... and on the structure of --structure
+    std::vector<column_logo> logos;          // ... and the groups' logos at its SDPs and top columns
 };
 
 }  // namespace grovet

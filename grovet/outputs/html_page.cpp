@@ -4,10 +4,12 @@
 #include "outputs/html_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <sstream>
 
 #include "outputs/output_text.h"
+#include "outputs/page_viewer.h"
 
 namespace grovet {
 
@@ -17,6 +19,12 @@ const char* const kGroupColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e",
                                      "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#393b79", "#637939"};
 
 const char* group_colour(int g) { return g < 0 ? "#999999" : kGroupColours[g % 12]; }
+
+std::vector<std::string> page_group_colours(const run_summary& s) {
+    std::vector<std::string> colours;
+    for (std::size_t g = 0; g < s.groups.size(); ++g) colours.push_back(group_colour(static_cast<int>(g)));
+    return colours;
+}
 
 std::string escape(const std::string& text) {
     std::string e;
@@ -82,10 +90,26 @@ const char* kStyle =
     ".a{background:#15a4a4}.x{background:#b0b0b0}.z{background:#fff;color:#999}"
     ".both{font-weight:bold}.small{font-size:.85em;color:#555}";
 
+// The 3D view's own rules, on pages that have it.
+const char* kViewerStyle =
+    ".viewer3d{display:flex;gap:1em;align-items:flex-start}"
+    "#viewer{position:relative;width:640px;height:480px;border:1px solid #ddd}"
+    ".viewer-side{max-width:22em}#viewer-card{margin-top:.8em}"
+    "tr[data-column]{cursor:pointer}.picked,.picked td{background:#ffe680 !important}"
+    ".logos{display:flex;flex-wrap:wrap;gap:.6em 1.4em}.logos figure{margin:0}"
+    ".logos figcaption{font-size:.85em;color:#555}"
+    "svg.logo text[data-bits]{font-family:monospace;font-weight:bold;font-size:10px;text-anchor:middle}";
+
 struct page_context {
     const run_configuration& c;
     const run_summary& s;
+    bool viewer;  // the 3D view and what ties it to the tables
 };
+
+// What a row or header shows the 3D view: its column.
+std::string column_attribute(const page_context& p, int column) {
+    return p.viewer ? " data-column=\"" + std::to_string(column) + "\"" : std::string();
+}
 
 void write_run_line(std::ostringstream& h, const page_context& p) {
     const run_counts& n = p.s.counts;
@@ -232,8 +256,8 @@ void write_sdp_table(std::ostringstream& h, const page_context& p) {
     h << "</tr>\n";
     for (int column : p.s.sdp_columns) {
         const column_row& r = p.s.columns[static_cast<std::size_t>(column - 1)];
-        h << "<tr class=\"sdp\"><td>" << column << "</td><td>" << reference_label(r) << "</td><td>"
-          << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
+        h << "<tr class=\"sdp\"" << column_attribute(p, column) << "><td>" << column << "</td><td>" << reference_label(r)
+          << "</td><td>" << number(r.average_rank) << "</td><td>" << r.groups_in_partition << "</td>";
         for (const std::vector<residue_count>& counts : r.residues) {
             h << "<td>";
             write_residue_bar(h, counts);
@@ -320,7 +344,8 @@ void write_specificity_table(std::ostringstream& h, const page_context& p) {
         const std::size_t k = order[r];
         const specificity_scores& x = p.s.specificity[k];
         const column_row& c = p.s.columns[k];
-        h << "<tr" << (c.sdp ? " class=\"both\"" : "") << "><td>" << x.specificity_rank << "</td><td>" << c.column
+        h << "<tr" << (c.sdp ? " class=\"both\"" : "") << column_attribute(p, c.column) << "><td>"
+          << x.specificity_rank << "</td><td>" << c.column
           << "</td><td>" << reference_label(c) << "</td><td>" << fixed(x.mi, 3) << "</td><td>" << fixed(x.mi_z, 1)
           << "</td><td>" << number(x.q_value) << "</td><td>" << (x.similarity_defined ? fixed(x.within_between, 2) : x.similarity_only_clusters ? "one cluster" : "gappy") << "</td><td>"
           << escape(p.s.groups[static_cast<std::size_t>(x.specific_group)].name) << " (" << fixed(x.specific_kl, 2)
@@ -338,24 +363,32 @@ std::string structure_residue_label(const structure_scores& x, const structure_c
     return c.mapped ? x.chain + " " + c.name + " " + structure_residue_text(c) : "not on the structure";
 }
 
+// A predicted residue's pLDDT, "(low)" below the cut.
+std::string confidence_cell(const structure_column& c) {
+    if (std::isnan(c.confidence)) return "-";
+    return fixed(c.confidence, 1) + (low_confidence(c) ? " (low)" : "");
+}
+
 // The SDPs, then the top columns by specificity rank that are not SDPs.
 void write_structure_table(std::ostringstream& h, const page_context& p) {
     const structure_scores& x = p.s.structure;
-    std::vector<int> columns = x.sdps.set;
-    for (int column : x.top_columns.set)
-        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    const std::vector<int> columns = marked_columns(x);
     if (columns.empty()) return;
     h << "<table class=\"structure\"><tr><th>column</th><th>reference</th><th>SDP</th><th>specificity rank</th>"
-         "<th>structure residue</th><th>ligand distance (&#197;)</th><th>nearest other SDP (&#197;)</th></tr>\n";
+         "<th>structure residue</th><th>ligand distance (&#197;)</th><th>nearest other SDP (&#197;)</th>"
+      << (x.predicted ? "<th>confidence (pLDDT)</th>" : "") << "</tr>\n";
     for (int column : columns) {
         const std::size_t k = static_cast<std::size_t>(column - 1);
         const column_row& r = p.s.columns[k];
         const structure_column& c = x.columns[k];
         const int rank = k < p.s.specificity.size() ? p.s.specificity[k].specificity_rank : 0;
-        h << "<tr" << (r.sdp ? " class=\"both\"" : "") << "><td>" << column << "</td><td>" << reference_label(r)
+        h << "<tr" << (r.sdp ? " class=\"both\"" : "") << column_attribute(p, column) << "><td>" << column
+          << "</td><td>" << reference_label(r)
           << "</td><td>" << (r.sdp ? "yes" : "no") << "</td><td>" << (rank > 0 ? std::to_string(rank) : "-")
           << "</td><td>" << escape(structure_residue_label(x, c)) << "</td><td>" << distance_text(c.ligand_distance)
-          << "</td><td>" << distance_text(c.nearest_sdp_distance) << "</td></tr>\n";
+          << "</td><td>" << distance_text(c.nearest_sdp_distance) << "</td>";
+        if (x.predicted) h << "<td>" << confidence_cell(c) << "</td>";
+        h << "</tr>\n";
     }
     h << "</table>\n";
 }
@@ -391,6 +424,10 @@ void write_score_plot(std::ostringstream& h, const page_context& p) {
         const double v = p.s.specificity[static_cast<std::size_t>(r.column - 1)].mi_z;
         path += (i ? " L" : "M") + fixed(px, 1) + " " + fixed(y_of(v), 1);
         const structure_column& c = x.columns[static_cast<std::size_t>(r.column - 1)];
+        if (c.mapped && low_confidence(c))
+            h << "<rect x=\"" << fixed(px - step / 2, 1) << "\" y=\"" << fixed(top + plot + 2, 1) << "\" width=\""
+              << fixed(step, 1) << "\" height=\"4\" fill=\"#f4a582\"><title>" << escape(structure_residue_label(x, c))
+              << ": pLDDT " << fixed(c.confidence, 1) << "</title></rect>";
         if (r.sdp)
             h << "<circle cx=\"" << fixed(px, 1) << "\" cy=\"" << fixed(y_of(v), 1)
               << "\" r=\"4\" fill=\"#a50f15\"><title>SDP column " << r.column << ", " << reference_label(r) << ", "
@@ -401,7 +438,65 @@ void write_score_plot(std::ostringstream& h, const page_context& p) {
     }
     h << "<path d=\"" << path << "\" fill=\"none\" stroke=\"#3070b0\" stroke-width=\"1\"/>";
     h << "<text x=\"50\" y=\"" << fixed(top + plot + 35, 1) << "\" font-size=\"10\">reference residues; under "
-         "them every tenth one's number on chain " << escape(x.chain) << "; dots: SDPs</text></svg>\n";
+         "them every tenth one's number on chain " << escape(x.chain) << "; dots: SDPs"
+      << (x.low_confidence > 0 ? "; orange: pLDDT below 70" : "") << "</text></svg>\n";
+}
+
+// ---- Logos ----
+
+constexpr double kLogoBits = 4.321928;  // log2(20), the most a column can carry
+constexpr double kLogoHeight = 72, kStackWidth = 22, kStackGap = 6, kLogoAxis = 26;
+
+// One letter scaled to fill its share of the stack: a 10 px bold monospace
+// capital is about 6 px wide and 7.2 px tall above its baseline.
+void write_logo_letter(std::ostringstream& h, const logo_letter& l, double x, double bottom, double height) {
+    h << "<text transform=\"translate(" << fixed(x + kStackWidth / 2, 2) << " " << fixed(bottom, 2) << ") scale("
+      << fixed(kStackWidth * 0.95 / 6.0, 3) << " " << fixed(height / 7.2, 3)
+      << ")\" fill=\"" << class_colour(residue_class(l.letter)) << "\" data-bits=\"" << fixed(l.bits, 3) << "\"><title>"
+      << l.letter << " " << fixed(l.bits, 2) << " bits</title>" << l.letter << "</text>";
+}
+
+void write_logo(std::ostringstream& h, const page_context& p, const column_logo& logo) {
+    const column_row& r = p.s.columns[static_cast<std::size_t>(logo.column - 1)];
+    const double width = kLogoAxis + static_cast<double>(logo.groups.size()) * (kStackWidth + kStackGap);
+    const double top = 6, base = top + kLogoHeight;
+    h << "<figure id=\"logo-" << logo.column << "\"><svg class=\"logo\" width=\"" << fixed(width, 0) << "\" height=\""
+      << fixed(base + 14, 0) << "\" role=\"img\"><title>Logos of the groups at column " << logo.column << "</title>";
+    h << "<path d=\"M" << fixed(kLogoAxis - 4, 1) << " " << fixed(top, 1) << "V" << fixed(base, 1)
+      << "\" stroke=\"#999\"/>";
+    for (int bits = 0; bits <= 4; bits += 2) {
+        const double y = base - bits / kLogoBits * kLogoHeight;
+        h << "<text x=\"" << fixed(kLogoAxis - 7, 1) << "\" y=\"" << fixed(y + 3, 1)
+          << "\" font-size=\"9\" text-anchor=\"end\">" << bits << "</text>";
+    }
+    for (std::size_t g = 0; g < logo.groups.size(); ++g) {
+        const group_logo& stack = logo.groups[g];
+        const double x = kLogoAxis + static_cast<double>(g) * (kStackWidth + kStackGap);
+        double bottom = base;
+        for (const logo_letter& l : stack.letters) {
+            const double height = l.bits / kLogoBits * kLogoHeight;
+            if (height >= 0.5) write_logo_letter(h, l, x, bottom, height);  // thinner ones do not show
+            bottom -= height;
+        }
+        h << "<rect x=\"" << fixed(x, 1) << "\" y=\"" << fixed(base + 3, 1) << "\" width=\"" << fixed(kStackWidth, 1)
+          << "\" height=\"6\" fill=\"" << group_colour(static_cast<int>(g)) << "\"><title>"
+          << escape(p.s.groups[g].name) << ": " << fixed(stack.information, 2) << " bits over "
+          << number(stack.sequences) << " weighted sequences</title></rect>";
+    }
+    h << "</svg><figcaption>" << logo.column << " (" << reference_label(r) << ")" << (r.sdp ? ", SDP" : "")
+      << "</figcaption></figure>";
+}
+
+void write_logos(std::ostringstream& h, const page_context& p) {
+    if (!p.viewer || p.s.logos.empty()) return;
+    h << "<h2>Logos of the groups at the SDPs and top columns</h2>\n<div class=\"logos\">";
+    for (const column_logo& logo : p.s.logos) write_logo(h, p, logo);
+    h << "</div>\n<p class=\"small\">One stack per group, in the colours of the map (left to right:";
+    for (std::size_t g = 0; g < p.s.groups.size(); ++g) h << (g ? "," : "") << " " << escape(p.s.groups[g].name);
+    h << "). A stack is as tall as the information the column carries in the group, log2(20) minus the entropy "
+         "of its weighted residues and the small-sample correction 19 / (2 ln 2 n), n its weighted sequences "
+         "with a residue there; each letter takes its share. Residues coloured by chemistry; a pointer over a "
+         "letter shows its bits.</p>\n";
 }
 
 void write_structure_section(std::ostringstream& h, const page_context& p) {
@@ -412,10 +507,16 @@ void write_structure_section(std::ostringstream& h, const page_context& p) {
     for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
     h << escape(ligands.empty() ? "none" : ligands) << ".</p>\n<ul>\n<li>SDPs: " << escape(clustering_text(x.sdps))
       << "</li>\n<li>Top columns by specificity rank: " << escape(clustering_text(x.top_columns)) << "</li>\n</ul>\n";
+    if (x.predicted)
+        h << "<p>The structure is " << escape(structure_confidence_text(x))
+          << (p.viewer ? " (pale orange in the 3D view when coloured by group)" : "")
+          << "; the table marks them (low).</p>\n";
     h << "<p class=\"small\">P: the share of " << x.draws << " random sets of as many mapped residues (seed "
       << x.seed << ") whose mean is as small or smaller, the set itself counted.</p>\n";
+    if (p.viewer) h << viewer_box(p.s);
     write_structure_table(h, p);
     write_score_plot(h, p);
+    write_logos(h, p);
 }
 
 // The nearest columns that were not predicted, by average rank.
@@ -462,7 +563,8 @@ void write_alignment(std::ostringstream& h, const page_context& p) {
     if (p.s.sdp_columns.empty()) return;
     h << "<h2>The alignment at the SDPs</h2>\n<div class=\"aln\"><table><tr><th>group</th><th>sequence</th>";
     for (int column : p.s.sdp_columns)
-        h << "<th title=\"reference " << escape(reference_context(p, column)) << "\">" << column << "<br/>"
+        h << "<th" << column_attribute(p, column) << " title=\"reference " << escape(reference_context(p, column))
+          << "\">" << column << "<br/>"
           << reference_label(p.s.columns[static_cast<std::size_t>(column - 1)]) << "</th>";
     h << "</tr>\n";
     std::vector<std::size_t> order;
@@ -497,12 +599,13 @@ std::string header_comments(const run_configuration& c) {
 }  // namespace
 
 std::vector<std::string> html_page(const run_configuration& c, const run_summary& s) {
-    const page_context p{c, s};
+    const page_context p{c, s, s.structure.present && !c.html_static};
     std::ostringstream h;
     const std::string title = "grovet: " + c.infile;
     h << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n";
     h << header_comments(c);
-    h << "<title>" << escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n";
+    h << "<title>" << escape(title) << "</title>\n<style>" << kStyle << (p.viewer ? kViewerStyle : "")
+      << "</style>\n</head>\n<body>\n";
     h << "<h1>" << escape(title) << "</h1>\n";
     write_run_line(h, p);
     write_outcome(h, p);
@@ -513,7 +616,9 @@ std::vector<std::string> html_page(const run_configuration& c, const run_summary
     write_structure_section(h, p);
     write_alignment(h, p);
     write_near_misses(h, p);
-    h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n</body>\n</html>\n";
+    h << "<p class=\"small\">Command: <code>" << escape(c.command_line) << "</code></p>\n";
+    if (p.viewer) h << viewer_scripts(s, page_group_colours(s));
+    h << "</body>\n</html>\n";
     return {h.str()};
 }
 

@@ -103,12 +103,23 @@ std::string p_value_text(double p) { return seqio::general_number(p, 3); }
 
 }  // namespace
 
+std::string structure_confidence_text(const structure_scores& x) {
+    return "a predicted model (" + x.predicted_by + "): B-factors read as pLDDT; " +
+           std::to_string(x.low_confidence) + " of " + std::to_string(x.mapped) +
+           " mapped residues below 70, marked and left out of the clustering tests";
+}
+
 std::string clustering_text(const clustering_result& r) {
     std::string text = std::to_string(r.columns) + (r.columns == 1 ? " column" : " columns");
-    if (!r.tested) return text + ", fewer than two of them on the structure: not tested";
+    const std::string left_out = r.low_confidence > 0 ? " (" + std::to_string(r.low_confidence) +
+                                                            " more below pLDDT 70, left out)"
+                                                      : std::string();
+    if (!r.tested)
+        return text + ", fewer than two of them on the structure" +
+               (r.low_confidence > 0 ? " at pLDDT 70 or more" + left_out : std::string()) + ": not tested";
     const clustering_test& t = r.test;
-    text += ", " + std::to_string(t.size) + " on the structure: mean CA distance " + distance_text(t.mean_ca) +
-            " Å (P = " + p_value_text(t.p_ca) + ")";
+    text += ", " + std::to_string(t.size) + " on the structure" + left_out + ": mean CA distance " +
+            distance_text(t.mean_ca) + " Å (P = " + p_value_text(t.p_ca) + ")";
     if (t.ligand)
         text += ", mean ligand distance " + distance_text(t.mean_ligand) + " Å (P = " + p_value_text(t.p_ligand) + ")";
     return text;
@@ -120,9 +131,10 @@ std::vector<seqio::header_field> structure_fields(const structure_scores& x) {
     std::string ligands;
     for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
     fields.push_back({"structure", structure_mapping_text(x)});
+    if (x.predicted) fields.push_back({"structure confidence", structure_confidence_text(x)});
     fields.push_back({"ligands", ligands.empty() ? "none" : ligands});
-    const std::string against = "against " + std::to_string(x.draws) + " random sets of mapped residues from seed " +
-                                std::to_string(x.seed);
+    const std::string against = "against " + std::to_string(x.draws) + " random sets of mapped residues" +
+                                (x.predicted ? " at pLDDT 70 or more" : "") + " from seed " + std::to_string(x.seed);
     fields.push_back({"SDPs on the structure", clustering_text(x.sdps) + (x.sdps.tested ? "; " + against : "")});
     fields.push_back({"top columns on the structure",
                       clustering_text(x.top_columns) + (x.top_columns.tested ? "; " + against : "")});

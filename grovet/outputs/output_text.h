@@ -67,6 +67,11 @@ std::string distance_text(double angstroms);
 // "1hpv.pdb, chain A, through seq3: 94.9 % identity, 99 of its 99 residues mapped".
 std::string structure_mapping_text(const structure_scores& x);
 
+// "a predicted model (mmCIF model-quality records): B-factors read as
+// pLDDT; 9 of 44 mapped residues below 70, marked and left out of the
+// clustering tests".
+std::string structure_confidence_text(const structure_scores& x);
+
 // "7 columns, 6 on the structure: mean CA distance 12.34 Å (P = 0.0123),
 // mean ligand distance 5.67 Å (P = 0.0012)", or why there was no test.
 std::string clustering_text(const clustering_result& r);

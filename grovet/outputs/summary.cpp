@@ -191,6 +191,7 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     for (int a = 0; a < m; ++a) total += f.analysis.adjusted.element(a);
     for (int a = 0; a < s.axes_available; ++a) s.axis_percent[a] = 100 * f.analysis.adjusted.element(m - 1 - a) / total;
     s.structure = f.scores_on_structure;
+    s.logos = f.logos;
     return s;
 }
 

@@ -9,6 +9,7 @@
 
 #include "run_configuration.h"
 #include "run_findings.h"
+#include "scores/logos.h"
 #include "scores/scoring.h"
 
 namespace grovet {
@@ -96,6 +97,7 @@ struct run_summary {
     double axis_percent[3] = {0, 0, 0};  // share of inertia of axes 1..3 (adjusted)
     int axes_available = 0;
     structure_scores structure;          // --structure: each column's residue and distances
+    std::vector<column_logo> logos;      // --structure: the groups' logos at the SDPs and top columns
 };
 
 // Everything the outputs show.

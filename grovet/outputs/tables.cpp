@@ -1,6 +1,7 @@
 // The tables of a run, one row per input column, sequence and group.
 #include "outputs/tables.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "outputs/output_text.h"
@@ -112,6 +113,10 @@ const structure_column_cell kStructureColumns[] = {
      [](const structure_scores&, const structure_column& x) { return distance_text(x.ligand_distance); }},
     {"nearest_sdp_distance",
      [](const structure_scores&, const structure_column& x) { return distance_text(x.nearest_sdp_distance); }},
+    {"structure_confidence",
+     [](const structure_scores&, const structure_column& x) {
+         return std::isnan(x.confidence) ? std::string("NA") : fixed_number(x.confidence, 2);
+     }},
 };
 
 std::string specificity_fields(const run_summary& s, std::size_t k) {

@@ -26,6 +26,7 @@ column_scores score_columns(const std::vector<std::string>& letters, const std::
     s.shuffled_rows = scored.rows;
     s.shuffled_units = scored.units;
     s.least_p_value = scored.least_p_value;
+    s.row_weights = w;
     return s;
 }
 

@@ -22,6 +22,7 @@ struct column_scores {
     int shuffled_rows = 0;                     // the sequences the shuffles moved ...
     int shuffled_units = 0;                    // ... as this many units (identity clusters within groups)
     double least_p_value = 1;                  // the least P-value those units let the shuffles give
+    std::vector<double> row_weights;           // per input row; 0 outside the groups
 };
 
 // The scores of every column of `letters` (the input rows as read) for the

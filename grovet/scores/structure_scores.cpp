@@ -20,8 +20,8 @@ std::vector<int> top_ranked_columns(const std::vector<specificity_scores>& speci
     return columns;
 }
 
-// The mapped residues with a Cα, the place of each mapped column among
-// them, and their ligand distances.
+// The mapped residues with a Cα, but those of low confidence, the place of
+// each such column among them, and their ligand distances.
 struct test_pool {
     std::vector<const structure_residue*> residues;
     std::vector<int> place_of_column;  // per input column, -1: not in the pool
@@ -34,7 +34,7 @@ test_pool pool_of(const structure_chain& chain, const structure_mapping& m, cons
     const bool ligand = !x.structure->ligand_atoms.empty();
     for (std::size_t k = 0; k < m.residue_of_column.size(); ++k) {
         const int r = m.residue_of_column[k];
-        if (r < 0 || !chain.residues[static_cast<std::size_t>(r)].has_ca) continue;
+        if (r < 0 || !chain.residues[static_cast<std::size_t>(r)].has_ca || low_confidence(x.columns[k])) continue;
         p.place_of_column[k] = static_cast<int>(p.residues.size());
         p.residues.push_back(&chain.residues[static_cast<std::size_t>(r)]);
         if (ligand) p.ligand.push_back(x.columns[k].ligand_distance);
@@ -50,6 +50,7 @@ clustering_result test_columns(const test_pool& p, const std::vector<int>& colum
     for (int column : columns) {
         const int place = p.place_of_column[static_cast<std::size_t>(column - 1)];
         if (place >= 0) chosen.push_back(place);
+        if (low_confidence(x.columns[static_cast<std::size_t>(column - 1)])) ++r.low_confidence;
     }
     if (chosen.size() < 2) return r;
     r.tested = true;
@@ -76,6 +77,8 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
     x.mapped = m.mapped;
     x.chain_residues = static_cast<int>(chain.residues.size());
     x.ligand_names = st.ligand_names;
+    x.predicted = st.predicted;
+    x.predicted_by = st.predicted_by;
     x.draws = kClusteringDraws;
     x.seed = seed;
     x.columns.resize(m.residue_of_column.size());
@@ -95,6 +98,8 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
         c.name = residue.name;
         c.letter = residue.letter;
         c.ligand_distance = distance_to_atoms(residue, st.ligand_atoms);
+        if (st.predicted) c.confidence = residue.b_factor;
+        x.low_confidence += low_confidence(c);
         for (const structure_residue* other : sdp_residues) {
             if (other == &residue) continue;
             const double d = residue_distance(residue, *other);
@@ -105,6 +110,13 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
     x.sdps = test_columns(pool, sdp_columns, x);
     x.top_columns = test_columns(pool, top_ranked_columns(specificity, sdp_columns.size()), x);
     return x;
+}
+
+std::vector<int> marked_columns(const structure_scores& x) {
+    std::vector<int> columns = x.sdps.set;
+    for (int column : x.top_columns.set)
+        if (std::find(columns.begin(), columns.end(), column) == columns.end()) columns.push_back(column);
+    return columns;
 }
 
 }  // namespace grovet

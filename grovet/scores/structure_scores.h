@@ -22,7 +22,14 @@ struct structure_column {
     char letter = 'X';
     double ligand_distance = NAN;   // Å; NaN: no ligand, or not mapped
     double nearest_sdp_distance = NAN;  // Å to the nearest other SDP on the structure; NaN: none
+    double confidence = NAN;        // pLDDT of a predicted model's residue; NaN: not a model, or not mapped
 };
+
+// Below this pLDDT a predicted residue's place means little: it is marked,
+// and left out of the clustering tests.
+constexpr double kLowConfidence = 70;
+
+inline bool low_confidence(const structure_column& c) { return c.confidence < kLowConfidence; }
 
 // Whether a set of columns sits together; absent when fewer than two of
 // them are on the structure.
@@ -30,6 +37,7 @@ struct clustering_result {
     bool tested = false;
     int columns = 0;            // columns in the set, mapped or not
     std::vector<int> set;       // the set's columns, 1-based
+    int low_confidence = 0;     // of them on the structure, left out as of low confidence
     clustering_test test;
 };
 
@@ -42,6 +50,9 @@ struct structure_scores {
     int mapped = 0;
     int chain_residues = 0;    // observed protein residues of the chain
     std::vector<std::string> ligand_names;
+    bool predicted = false;    // a predicted model, its B-factors read as pLDDT ...
+    std::string predicted_by;  // ... as this says
+    int low_confidence = 0;    // mapped residues below kLowConfidence
     std::vector<structure_column> columns;  // per input column
     int draws = 0;
     unsigned seed = 0;
@@ -49,6 +60,10 @@ struct structure_scores {
     clustering_result top_columns;  // by specificity rank, as many as the SDPs and at least 5
     std::shared_ptr<const loaded_structure> structure;
 };
+
+// The SDPs, then the top columns that are not SDPs: the columns the
+// outputs mark on the structure.
+std::vector<int> marked_columns(const structure_scores& x);
 
 // Draws of the clustering test.
 constexpr int kClusteringDraws = 10000;

@@ -23,6 +23,7 @@ struct structure_residue {
     char letter = 'X';      // one-letter code, of the parent for a modified residue
     bool has_ca = false;
     position ca;
+    double b_factor = 0;    // the Cα's, else the first heavy atom's: pLDDT in a predicted model
     std::vector<position> heavy_atoms;
 };
 
@@ -40,6 +41,8 @@ struct loaded_structure {
     std::vector<structure_chain> chains;     // protein chains of the first model, in file order
     std::vector<position> ligand_atoms;      // heavy atoms of the non-polymer residues other than water
     std::vector<std::string> ligand_names;   // their residue names, each once, in file order
+    bool predicted = false;                  // a predicted model: its B-factors are the confidence (pLDDT) ...
+    std::string predicted_by;                // ... as this says: "mmCIF model-quality records", "a title naming ALPHAFOLD"
     std::shared_ptr<const structure_document> document;
 };
 
@@ -63,12 +66,19 @@ struct residue_b_factor {
     int number = 0;
     char insertion = ' ';
     double value = 0;
+    bool low_confidence = false;  // written with occupancy 0, to stay apart from the others
 };
 
 // The whole structure, every atom's B-factor set to its residue's value in
-// `values` (0 for a residue not there), as PDB or as mmCIF. Throws
+// `values` (0 for a residue not there), the atoms of low-confidence
+// residues with occupancy 0, as PDB or as mmCIF. Throws
 // std::runtime_error, saying why, when the format cannot hold it.
 std::string structure_with_b_factors(const loaded_structure& s, const std::vector<residue_b_factor>& values,
                                      bool as_pdb);
+
+// The first model as a viewer reads it: PDB text with the file's own
+// B-factors, or mmCIF when PDB's fixed columns cannot hold the structure
+// (`as_pdb` says which).
+std::string first_model_text(const loaded_structure& s, bool& as_pdb);
 
 }  // namespace grovet

@@ -192,10 +192,12 @@ structure_residue residue_of(const gemmi::Residue& r) {
     s.letter = residue_letter(r.name);
     for (const gemmi::Atom* a : first_conformer(r)) {
         if (hydrogen(*a)) continue;
+        if (s.heavy_atoms.empty()) s.b_factor = a->b_iso;
         s.heavy_atoms.push_back(position_of(*a));
         if (a->name == "CA" && !s.has_ca) {
             s.has_ca = true;
             s.ca = position_of(*a);
+            s.b_factor = a->b_iso;
         }
     }
     return s;
@@ -308,6 +310,46 @@ std::size_t mmcif_chain_count(const gemmi::cif::Document& doc) {
     return chains.size();
 }
 
+bool upper_contains(std::string line, const char* word) {
+    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return line.find(word) != std::string::npos;
+}
+
+const char* const kPredictors[] = {"ALPHAFOLD", "COLABFOLD", "ESMFOLD", "ROSETTAFOLD"};
+
+// The predictor a title line names, or null.
+const char* predictor_named(const std::string& line) {
+    for (const char* predictor : kPredictors)
+        if (upper_contains(line, predictor)) return predictor;
+    return nullptr;
+}
+
+// What says that a file holds a predicted model, or "": ModelCIF's
+// model-quality records (_ma_qa_metric, as AlphaFold DB writes them), or a
+// title naming a structure predictor (mmCIF's _struct.title; PDB's TITLE,
+// or an EXPDTA of a predicted or theoretical model). Other header lines are
+// not read: an experimental structure may name a predictor among its
+// methods, a model found by molecular replacement.
+std::string predicted_model_evidence(const std::string& text, bool pdb) {
+    std::istringstream lines(text);
+    std::string line, titled;
+    while (std::getline(lines, line)) {
+        if (pdb) {
+            if (line.compare(0, 4, "ATOM") == 0 || line.compare(0, 6, "HETATM") == 0 || line.compare(0, 5, "MODEL") == 0)
+                break;
+            const bool title = line.compare(0, 5, "TITLE") == 0, method = line.compare(0, 6, "EXPDTA") == 0;
+            if ((title || method) && predictor_named(line)) return std::string("a title naming ") + predictor_named(line);
+            if (method && (upper_contains(line, "PREDICTED") || upper_contains(line, "THEORETICAL MODEL")))
+                return "a method line of a predicted model";
+        } else {
+            if (line.compare(0, 13, "_ma_qa_metric") == 0) return "mmCIF model-quality records";
+            if (titled.empty() && line.compare(0, 13, "_struct.title") == 0 && predictor_named(line))
+                titled = std::string("a title naming ") + predictor_named(line);
+        }
+    }
+    return titled;
+}
+
 std::size_t atom_count(const gemmi::Model& model) {
     std::size_t n = 0;
     for (const gemmi::Chain& chain : model.chains)
@@ -381,6 +423,8 @@ structure_status read_structure(const std::string& path, loaded_structure& s, st
     detail = unusable_coordinates(st.models.front());
     if (!detail.empty()) return structure_status::not_a_structure;
     s.path = path;
+    s.predicted_by = predicted_model_evidence(text, s.pdb_format);
+    s.predicted = !s.predicted_by.empty();
     collect(st.models.front(), s);
     if (s.chains.empty()) {
         detail = "The first model holds no protein chain";
@@ -394,20 +438,21 @@ std::string structure_with_b_factors(const loaded_structure& s, const std::vecto
                                      bool as_pdb) {
     gemmi::Structure st = s.document->structure;
     drop_odd_deposition_date(st);
-    std::map<std::string, std::map<std::pair<int, char>, double>> value_of;
-    for (const residue_b_factor& v : values) value_of[v.chain][{v.number, v.insertion}] = v.value;
+    std::map<std::string, std::map<std::pair<int, char>, const residue_b_factor*>> value_of;
+    for (const residue_b_factor& v : values) value_of[v.chain][{v.number, v.insertion}] = &v;
     for (gemmi::Model& model : st.models)
         for (gemmi::Chain& chain : model.chains) {
             const auto in_chain = value_of.find(chain.name);
             for (gemmi::Residue& r : chain.residues) {
-                double value = 0;
+                const residue_b_factor* found = nullptr;
                 if (in_chain != value_of.end() && r.entity_type == gemmi::EntityType::Polymer) {
-                    const auto found = in_chain->second.find({r.seqid.num.value, r.seqid.icode ? r.seqid.icode : ' '});
-                    if (found != in_chain->second.end()) value = found->second;
+                    const auto at = in_chain->second.find({r.seqid.num.value, r.seqid.icode ? r.seqid.icode : ' '});
+                    if (at != in_chain->second.end()) found = at->second;
                 }
                 for (gemmi::Atom& a : r.atoms) {
-                    a.b_iso = static_cast<float>(value);
+                    a.b_iso = static_cast<float>(found ? found->value : 0.0);
                     a.aniso = {0, 0, 0, 0, 0, 0};
+                    if (found && found->low_confidence) a.occ = 0;
                 }
             }
         }
@@ -423,6 +468,24 @@ std::string structure_with_b_factors(const loaded_structure& s, const std::vecto
                                  " (" + e.what() + ")");
     }
     return text.str();
+}
+
+std::string first_model_text(const loaded_structure& s, bool& as_pdb) {
+    gemmi::Structure st = s.document->structure;
+    if (st.models.size() > 1) st.models.erase(st.models.begin() + 1, st.models.end());
+    std::ostringstream text;
+    try {
+        gemmi::write_minimal_pdb(st, text);
+        as_pdb = true;
+        return text.str();
+    } catch (const std::exception&) {
+        // Chain names longer than two characters: only mmCIF holds them.
+    }
+    drop_odd_deposition_date(st);
+    std::ostringstream cif;
+    gemmi::cif::write_cif_to_stream(cif, gemmi::make_mmcif_document(st));
+    as_pdb = false;
+    return cif.str();
 }
 
 }  // namespace grovet

@@ -30,6 +30,11 @@
 # figures of its "Estimated search:" line on standard error, which come from
 # the time passes take on the machine.
 #
+# grovet's pages with a 3D view inline 3Dmol.js on the lines between
+# '<script id="viewer-library">' and '</script>': those lines are compared
+# as absent (half a megabyte of a library's text is not the page's own;
+# grovet.page_viewer checks that the page inlines the kept file unchanged).
+#
 # A difference writes NAME.stdout.new (or .stderr.new, .files.new/) beside the
 # golden file and prints the diff command. GOLDEN_UPDATE=1 rewrites the golden
 # files instead; review the result with git diff.
@@ -117,7 +122,9 @@ while IFS=$'\t' read -r name status args || [ -n "$name" ]; do
     written=$(cd "$work/run" && find . -mindepth 1 -maxdepth 1 ! -name data ! -name testdata \
               ! -name examples ! -name shared -printf '%f\n' | sort)
     for file in $written; do
-        [ -f "$work/run/$file" ] && sed -i -E 's/^(<!-- )?# (program|date|estimated search): .*/\1# \2: -/' "$work/run/$file"
+        [ -f "$work/run/$file" ] && sed -i -E -e 's/^(<!-- )?# (program|date|estimated search): .*/\1# \2: -/' \
+            -e '/^<script id="viewer-library">$/,/^<\/script>$/{/^<script id="viewer-library">$/!{/^<\/script>$/!d}}' \
+            "$work/run/$file"
     done
     expected_files=""
     [ -d "$golden/$name.files" ] && expected_files=$(cd "$golden/$name.files" && ls -A | sort)

@@ -41,11 +41,15 @@ cmd.remove("hydro")
 ligand = cmd.get_coords("s and resn " + ligand_residues, state=1)
 def resi_word(number):
     return "\\" + number if number.startswith("-") else number
+header = None
 for line in open(table):
-    if line.startswith("#") or line.startswith("column\t"):
+    if line.startswith("#"):
         continue
     f = line.rstrip("\n").split("\t")
-    chain, residue = f[-5], f[-4]
+    if f[0] == "column":
+        header = {name: k for k, name in enumerate(f)}
+        continue
+    chain, residue = f[header["structure_chain"]], f[header["structure_residue"]]
     if residue == "NA":
         continue
     atoms = cmd.get_coords("s and chain %s and resi %s" % (chain, resi_word(residue)), state=1)
@@ -75,19 +79,22 @@ for chain, resi in sorted(stored.r):
     print("SDP %s:%s" % (chain, resi))
 EOF
 
-# The table's view of the same things.
+# The table's view of the same things, its columns found by their names.
 table_distances() {
-    awk -F'\t' '/^#/ || $1 == "column" || $(NF-3) == "NA" { next }
-                { printf "%s:%s:%s\n", $(NF-4), $(NF-3), $(NF-1) }' "$1"
+    awk -F'\t' '$1 == "column" { for (k = 1; k <= NF; ++k) c[$k] = k; next }
+                /^#/ || $c["structure_residue"] == "NA" { next }
+                { printf "%s:%s:%s\n", $c["structure_chain"], $c["structure_residue"], $c["ligand_distance"] }' "$1"
 }
 table_bfactors() {
-    awk -F'\t' 'NR == FNR { if ($1 == "column") { for (k = 1; k <= NF; ++k) h[k] = $k }
-                            else if (!/^#/) { for (k = 1; k <= NF; ++k) if (h[k] == "mi_z") z[$(NF-4) ":" $(NF-3)] = $k }
+    awk -F'\t' 'NR == FNR { if ($1 == "column") { for (k = 1; k <= NF; ++k) c[$k] = k }
+                            else if (!/^#/) z[$c["structure_chain"] ":" $c["structure_residue"]] = $c["mi_z"]
                             next }
                 { split($0, f, ":"); key = f[1] ":" f[2]; printf "%s:%s\n", key, (key in z && z[key] != "NA" ? z[key] : 0) }' "$1" "$2"
 }
 table_sdps() {
-    awk -F'\t' '/^#/ || $1 == "column" || $7 != "yes" || $(NF-3) == "NA" { next } { printf "SDP %s:%s\n", $(NF-4), $(NF-3) }' "$1" | sort
+    awk -F'\t' '$1 == "column" { for (k = 1; k <= NF; ++k) c[$k] = k; next }
+                /^#/ || $c["sdp"] != "yes" || $c["structure_residue"] == "NA" { next }
+                { printf "SDP %s:%s\n", $c["structure_chain"], $c["structure_residue"] }' "$1" | sort
 }
 
 # Distances agree within 0.01 Å, and PyMOL measured the same residues.

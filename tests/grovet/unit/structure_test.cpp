@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <fstream>
 #include <string>
@@ -269,3 +270,62 @@ TEST(StructureGeometry, AClusterStandsOutAndTheSeedRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string written_fixture(const std::string& folder, const std::string& name, const std::string& text) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+// A PDB whose header names a predictor is read as a predicted model too.
+std::string pdb_model(const char* title) {
+    std::string text = std::string("TITLE     ") + title + "\n";
+    const char* atoms[] = {"N  ", "CA ", "C  ", "O  "};
+    for (int k = 0; k < 4; ++k) {
+        char line[81];
+        std::snprintf(line, sizeof line, "ATOM  %5d  %s ALA A   1    %8.3f%8.3f%8.3f  1.00%6.2f           %c\n", k + 1,
+                      atoms[k], 1.0 * k, 0.0, 0.0, 55.5 + k, atoms[k][0]);
+        text += line;
+    }
+    return text + "END\n";
+}
+
+}  // namespace
+
+TEST(StructureReading, PredictedModelsAreToldByTheirRecordsOrHeader) {
+    // AlphaFold DB's mmCIF layout: the B-factors are the pLDDT of _ma_qa_metric_local.
+    const grovet::loaded_structure model = read_fixture("model.cif");
+    EXPECT_TRUE(model.predicted);
+    EXPECT_EQ(model.predicted_by, "mmCIF model-quality records");
+    ASSERT_EQ(model.chains.size(), 1u);
+    ASSERT_EQ(model.chains[0].residues.size(), 44u);
+    EXPECT_NEAR(model.chains[0].residues[1].b_factor, 46.2, 1e-4);  // residue 2, low
+    EXPECT_NEAR(model.chains[0].residues[3].b_factor, 94.8, 1e-4);  // residue 4
+    for (const char* name : {"structure.pdb", "structure.cif"}) EXPECT_FALSE(read_fixture(name).predicted) << name;
+
+    char folder[] = "/tmp/grovet-structure-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    grovet::loaded_structure s;
+    std::string detail;
+    const std::string predicted =
+        written_fixture(folder, "af.pdb", pdb_model("ALPHAFOLD MONOMER V2.0 PREDICTION FOR X"));
+    ASSERT_EQ(grovet::read_structure(predicted, s, detail), grovet::structure_status::ok) << detail;
+    EXPECT_TRUE(s.predicted);
+    EXPECT_EQ(s.predicted_by, "a title naming ALPHAFOLD");
+    EXPECT_NEAR(s.chains.at(0).residues.at(0).b_factor, 56.5, 1e-4);  // the CA's
+    // A crystal structure solved with a predicted model names the predictor
+    // among its methods, not in its title.
+    grovet::loaded_structure plain;
+    const std::string crystal = written_fixture(folder, "xtal.pdb", "REMARK 200 STARTING MODEL: ALPHAFOLD\n" +
+                                                                     pdb_model("CRYSTAL STRUCTURE OF X"));
+    ASSERT_EQ(grovet::read_structure(crystal, plain, detail), grovet::structure_status::ok) << detail;
+    EXPECT_FALSE(plain.predicted);
+    grovet::loaded_structure theoretical;
+    const std::string theory = written_fixture(folder, "theory.pdb", "EXPDTA    THEORETICAL MODEL\n" + pdb_model("X"));
+    ASSERT_EQ(grovet::read_structure(theory, theoretical, detail), grovet::structure_status::ok) << detail;
+    EXPECT_EQ(theoretical.predicted_by, "a method line of a predicted model");
+    for (const std::string& file : {predicted, crystal, theory}) std::remove(file.c_str());
+    rmdir(folder);
+}
