@@ -211,6 +211,7 @@ const long_option_row kLongOptions[] = {
          unsigned long long n;
          if (!whole_number(negative ? v.substr(1) : v, 0, negative ? 999999 : 999999999, n)) return false;
          c.reference_start = negative ? -static_cast<long>(n) : static_cast<long>(n);
+         c.reference_start_given = true;
          return true;
      }},
     {"--weights", true, "none, identity or henikoff (e.g. --weights henikoff)",

@@ -49,6 +49,7 @@ struct run_configuration {
     bool progress_lines = false;        // --progress: a line per K tried, on any standard error
     std::string reference_name;         // --ref; empty: the first sequence
     long reference_start = 1;           // --ref-start: the number of its first residue
+    bool reference_start_given = false;  // else a "/start-end" in the reference's name numbers it
     std::string chain = "A";            // --chain, for the structure scripts
     weighting weights = weighting::identity;  // --weights, for the specificity scores
     double weight_identity = 80;        // --weight-identity, percent

@@ -95,7 +95,7 @@ void write_run_line(std::ostringstream& h, const page_context& p) {
     if (n.selected_axes > 0) h << ", " << n.selected_axes << " selected";
     h << "; " << p.s.groups.size() << " groups; " << p.s.sdp_columns.size() << " SDPs";
     if (p.s.seeded) h << "; seed " << p.s.seed;
-    h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.c.reference_start << "</p>\n";
+    h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.s.reference_start << "</p>\n";
 }
 
 const char* outcome_explanation(run_outcome o) {

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "seqio/name_range.h"
+
 namespace grovet {
 
 const char* outcome_words(run_outcome o) {
@@ -18,6 +20,15 @@ const char* outcome_words(run_outcome o) {
 std::string reference_label(const column_row& r) {
     if (!r.reference_has_residue) return "-";
     return std::string(1, r.reference_residue) + std::to_string(r.reference_number);
+}
+
+std::string reference_numbering_text(const run_summary& s) {
+    const std::string text = "residues numbered from " + std::to_string(s.reference_start);
+    const seqio::NameRange range = seqio::name_range(s.reference_name);
+    if (!range.present) return text;
+    const std::string span = std::to_string(range.start) + "-" + std::to_string(range.end);
+    if (s.numbering == numbering_source::name_range) return text + " (the range " + span + " in its name)";
+    return text + " (--ref-start, not the range " + span + " in its name)";
 }
 
 std::string partition_text(const run_summary& s, const column_row& r) {

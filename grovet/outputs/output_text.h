@@ -25,6 +25,11 @@ const char* outcome_words(run_outcome o);
 // The residue at a column of the reference, with its number: "D189", or "-".
 std::string reference_label(const column_row& r);
 
+// How the reference is numbered: "residues numbered from 25 (the range
+// 25-272 in its name)"; "residues numbered from 1" without a range or
+// --ref-start.
+std::string reference_numbering_text(const run_summary& s);
+
 // "Cluster_1(rank:3) Cluster_2_3(rank:1)", or "-" when no group selected it.
 std::string partition_text(const run_summary& s, const column_row& r);
 

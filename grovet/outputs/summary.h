@@ -69,9 +69,14 @@ struct run_counts {
     int selected_axes = 0;      // chosen by the axis test; 0 when none was run
 };
 
+// Where the reference's numbers come from.
+enum class numbering_source { first_residue_one, ref_start_option, name_range };
+
 struct run_summary {
     std::string reference_name;
     int reference_index = 0;
+    long reference_start = 1;                // the number of its first residue ...
+    numbering_source numbering = numbering_source::first_residue_one;  // ... and why
     std::string removed_first;               // without --ref: the first sequence, when the cleaning
                                              // removed it and the reference moved on; else empty
     run_outcome outcome = run_outcome::sdps_predicted;

@@ -34,7 +34,7 @@ void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& f
 // reference and outcome.
 std::string table_header(const run_configuration& c, const run_summary& s) {
     std::vector<seqio::header_field> fields = grovet_fields(c, s);
-    std::string reference = s.reference_name + ", residues numbered from " + std::to_string(c.reference_start);
+    std::string reference = s.reference_name + ", " + reference_numbering_text(s);
     if (!s.removed_first.empty())
         reference += " (without --ref: the first sequence the cleaning kept; the first sequence, " + s.removed_first +
                      ", was removed as an outlier)";
