@@ -11,6 +11,7 @@
 #include "pipeline/correspondence.h"
 #include "pipeline/disjunctive_coding.h"
 #include "pipeline/fasta_loader.h"
+#include "pipeline/group_labels.h"
 #include "pipeline/grouping.h"
 #include "pipeline/groups.h"
 #include "pipeline/sdp.h"
@@ -42,6 +43,7 @@ struct run_findings {
                                              // removed it and `reference` became the first kept one
     int initial_positions = 0;
     std::vector<std::string> outlier_names;
+    group_labels labels;                     // --groups: each input sequence's group, -1 for none
     disjunctive_table table;
     correspondence_results analysis;
     std::vector<double> p_values;            // R's Wilcoxon tests (unsupervised, no -x)

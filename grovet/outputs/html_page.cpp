@@ -178,6 +178,9 @@ void write_maps(std::ostringstream& h, const page_context& p) {
         h << "<span><span class=\"swatch\" style=\"background:" << group_colour(static_cast<int>(g)) << "\"></span>"
           << escape(p.s.groups[g].name) << " (" << number(p.s.groups[g].size) << ")</span>";
     if (p.s.groups.empty()) h << "<span><span class=\"swatch\" style=\"background:#999\"></span>no groups</span>";
+    if (p.s.ungrouped > 0)
+        h << "<span><span class=\"swatch\" style=\"background:" << group_colour(-1) << "\"></span>NA, in no group ("
+          << p.s.ungrouped << ")</span>";
     h << "<span>+ group centre</span></div>\n<div class=\"maps\">";
     write_map(h, p, 0, 1);
     if (p.s.axes_available >= 3) write_map(h, p, 0, 2);

@@ -55,6 +55,7 @@ std::string membership_text(const run_summary& s, const sequence_row& r) {
         text += (text.empty() ? "" : ",") + s.groups[b].name;
         if (v < 1) text += "(" + seqio::general_number(v) + ")";
     }
+    if (text.empty() && !r.membership.empty()) return "NA";  // --groups: a member of no group
     return text.empty() ? "-" : text;
 }
 

@@ -36,7 +36,8 @@ std::string partition_text(const run_summary& s, const column_row& r);
 // "D:41,N:2,-:1", or "-" for an empty group.
 std::string residue_counts_text(const std::vector<residue_count>& counts);
 
-// A sequence's groups: "outlier"; "-" in a run without groups; the names of
+// A sequence's groups: "outlier"; "-" in a run without groups; "NA" for a
+// sequence that --groups leaves without one; the names of
 // the groups it belongs to, each fraction below 1 in brackets:
 // "kinase,hydrolase(0.4)".
 std::string membership_text(const run_summary& s, const sequence_row& r);

@@ -191,6 +191,8 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     for (int g = 0; g < f.groups.size(); ++g) s.record_names.push_back(f.groups.name(g));
     s.columns = column_rows(c, f, s.groups, s.reference_start);
     s.sequences = sequence_rows(f);
+    if (!c.groups_file.empty())
+        for (const sequence_row& r : s.sequences) s.ungrouped += !r.outlier && r.group < 0;
     for (const global_position_structure& p : f.predicted) s.sdp_columns.push_back(p.position);
     s.weights_used = f.scores.weights_used;
     s.effective_sizes = f.scores.effective_sizes;

@@ -88,6 +88,7 @@ struct run_summary {
     std::vector<column_row> columns;
     std::vector<sequence_row> sequences;
     std::vector<group_row> groups;           // basic groups
+    int ungrouped = 0;                       // --groups: kept sequences of no group (NA)
     std::vector<std::string> record_names;   // every group record: basic groups, then combinations
     std::vector<int> sdp_columns;            // in the report's order
     std::vector<specificity_scores> specificity;  // per input column, for the basic groups

@@ -39,6 +39,10 @@ std::string table_header(const run_configuration& c, const run_summary& s) {
         reference += " (without --ref: the first sequence the cleaning kept; the first sequence, " + s.removed_first +
                      ", was removed as an outlier)";
     fields.push_back({"reference", reference});
+    if (!c.groups_file.empty())
+        fields.push_back({"groups", std::to_string(s.groups.size()) + " from " + c.groups_file + "; " +
+                                        std::to_string(s.ungrouped) + " of the analysed sequences in no group (NA), "
+                                        "used by no group's point and no score"});
     fields.push_back({"outcome", outcome_words(s.outcome)});
     if (s.estimate.made)
         fields.push_back({"estimated search", duration_text(s.estimate.wall_seconds) + " on " +
