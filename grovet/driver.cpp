@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "options.h"
+#include "outputs/output_text.h"
 #include "outputs/outputs.h"
 #include "outputs/structure_output.h"
 #include "pipeline/axis_selection.h"
@@ -314,7 +315,8 @@ phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress&
         progress.advanced("cleaning: pairwise identities", done, total);
     };
     const long long pairs = removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names,
-                                              f.outlier_names, &f.kept, identities_done);
+                                              f.outlier_names, &f.kept, identities_done, &f.outlier_identity);
+    f.outliers_removed = share_of_outliers(f.outlier_identity, a.n, c.similarity_fraction);
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     progress.finished("cleaning: " + std::to_string(pairs) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);
@@ -629,10 +631,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
 // A line on standard error where the cleaning probably took more than the
 // user meant; the run goes on unchanged.
 void write_cleaning_hints(const run_configuration& c, const run_findings& f, std::ostream& err) {
-    const std::size_t outliers = f.outlier_names.size(), sequences = outliers + f.alignment.n;
-    if (sequences > 1 && 2 * outliers > sequences)
-        err << "Hint: " << outliers << " of " << sequences << " sequences were removed as outliers (below "
-            << 100 * c.similarity_fraction << " % identity with every other); a lower -s keeps more" << std::endl;
+    if (f.outliers_removed.notable) err << "Hint: " << outlier_share_text(f.outliers_removed) << std::endl;
     const int gappy = f.initial_positions - f.alignment.L;
     if (2 * gappy > f.initial_positions)
         err << "Hint: " << gappy << " of " << f.initial_positions << " columns were removed as gappy (more than "

@@ -31,6 +31,15 @@ std::string reference_numbering_text(const run_summary& s) {
     return text + " (--ref-start, not the range " + span + " in its name)";
 }
 
+std::string outlier_share_text(const outlier_share& o) {
+    std::string text = std::to_string(o.removed) + " of " + std::to_string(o.sequences) + " sequences (" +
+                       seqio::fixed_number(100.0 * o.removed / o.sequences, 1) + " %) were removed as outliers (below " +
+                       std::to_string(o.threshold) + " % identity with every other)";
+    if (!o.suggested) return text + "; a lower -s keeps more";
+    return text + "; -s " + std::to_string(o.keeping_threshold) + " keeps 90 % (" + std::to_string(o.kept_then) +
+           " of " + std::to_string(o.sequences) + ")";
+}
+
 std::string partition_text(const run_summary& s, const column_row& r) {
     std::string text;
     for (const partition_entry& e : r.partition)

@@ -30,6 +30,11 @@ std::string reference_label(const column_row& r);
 // --ref-start.
 std::string reference_numbering_text(const run_summary& s);
 
+// "16 of 38 sequences (42.1 %) were removed as outliers (below 40 %
+// identity with every other); -s 29 keeps 90 % (35 of 38)": the cleaning's
+// line on standard error and in the "#" lines.
+std::string outlier_share_text(const outlier_share& o);
+
 // "Cluster_1(rank:3) Cluster_2_3(rank:1)", or "-" when no group selected it.
 std::string partition_text(const run_summary& s, const column_row& r);
 

@@ -184,6 +184,7 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     s.outcome = f.outcome;
     s.counts = count_run(f);
     s.outlier_names = f.outlier_names;
+    s.outliers_removed = f.outliers_removed;
     s.estimate = f.estimate;
     s.seeded = f.seeded;
     s.seed = f.seed;

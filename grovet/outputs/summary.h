@@ -82,6 +82,7 @@ struct run_summary {
     run_outcome outcome = run_outcome::sdps_predicted;
     run_counts counts;
     std::vector<std::string> outlier_names;  // as the cleaning removed them
+    outlier_share outliers_removed;          // their number, when notable
     search_estimate estimate;                // the search's cost, estimated before it started
     bool seeded = false;                     // the search's generator was seeded ...
     unsigned seed = 0;                       // ... with this number

@@ -39,6 +39,7 @@ std::string table_header(const run_configuration& c, const run_summary& s) {
         reference += " (without --ref: the first sequence the cleaning kept; the first sequence, " + s.removed_first +
                      ", was removed as an outlier)";
     fields.push_back({"reference", reference});
+    if (s.outliers_removed.notable) fields.push_back({"cleaning", outlier_share_text(s.outliers_removed)});
     if (!c.groups_file.empty())
         fields.push_back({"groups", std::to_string(s.groups.size()) + " from " + c.groups_file + "; " +
                                         std::to_string(s.ungrouped) + " of the analysed sequences in no group (NA), "
