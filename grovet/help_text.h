@@ -4,6 +4,13 @@
 
 namespace grovet {
 
+// The lines that open --help, before the usage text (which says "fasta":
+// the classic words, kept).
+inline constexpr const char* kDescription =
+    "grovet: finds the subfamilies of a protein family and the specificity-determining positions\n"
+    "(SDPs) that tell them apart. -i reads aligned FASTA, Stockholm, A3M and Clustal, gzip-compressed\n"
+    "or not; -i /dev/stdin reads standard input (\"-i -\" is not a file name).\n";
+
 inline constexpr const char* kLongOptionsHelp =
     "   Long options (--name VALUE or --name=VALUE): \n"
     "\n"
