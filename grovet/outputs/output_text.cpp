@@ -124,6 +124,14 @@ std::string p_value_text(double p) { return seqio::general_number(p, 3); }
 
 }  // namespace
 
+std::string copies_text(const structure_scores& x) {
+    std::string text;
+    for (const structure_scores::copy_chain& copy : x.copies)
+        text += (text.empty() ? "chain " : ", chain ") + copy.chain + " (" + seqio::fixed_number(copy.identity, 1) +
+                " % identity, " + std::to_string(copy.mapped) + " residues mapped)";
+    return text + "; ligand distances to the nearest copy, every copy coloured by --structure-out";
+}
+
 std::string clustering_text(const clustering_result& r) {
     std::string text = std::to_string(r.columns) + (r.columns == 1 ? " column" : " columns");
     if (!r.tested) return text + ", fewer than two of them on the structure: not tested";
@@ -141,7 +149,8 @@ std::vector<seqio::header_field> structure_fields(const structure_scores& x) {
     std::string ligands;
     for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
     fields.push_back({"structure", structure_mapping_text(x)});
-    fields.push_back({"ligands", ligands.empty() ? "none" : ligands});
+    if (!x.copies.empty()) fields.push_back({"copies of the chain", copies_text(x)});
+    fields.push_back({"ligands", ligands.empty() ? "none" : std::to_string(x.ligand_residues) + " (" + ligands + ")"});
     const std::string against = "against " + std::to_string(x.draws) + " random sets of mapped residues from seed " +
                                 std::to_string(x.seed);
     fields.push_back({"SDPs on the structure", clustering_text(x.sdps) + (x.sdps.tested ? "; " + against : "")});

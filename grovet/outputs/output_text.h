@@ -78,6 +78,10 @@ std::string distance_text(double angstroms);
 // "1hpv.pdb, chain A, through seq3: 94.9 % identity, 99 of its 99 residues mapped".
 std::string structure_mapping_text(const structure_scores& x);
 
+// "chain B (100.0 % identity, 99 residues mapped); ligand distances to the
+// nearest copy, ...": the other chains the family maps onto.
+std::string copies_text(const structure_scores& x);
+
 // "7 columns, 6 on the structure: mean CA distance 12.34 Å (P = 0.0123),
 // mean ligand distance 5.67 Å (P = 0.0012)", or why there was no test.
 std::string clustering_text(const clustering_result& r);

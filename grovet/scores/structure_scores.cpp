@@ -57,6 +57,20 @@ clustering_result test_columns(const test_pool& p, const std::vector<int>& colum
     return r;
 }
 
+// The column on every copy that maps it; a ligand between the copies is
+// as near as the nearest of them.
+void place_copies(const loaded_structure& st, const structure_mapping& m, std::size_t k, structure_column& c) {
+    for (const chain_mapping& copy : m.copies) {
+        const int r = copy.residue_of_column[k];
+        if (r < 0) continue;
+        const structure_chain& chain = st.chains[static_cast<std::size_t>(copy.chain)];
+        const structure_residue& residue = chain.residues[static_cast<std::size_t>(r)];
+        c.copies.push_back({chain.name, residue.number, residue.insertion});
+        const double d = distance_to_atoms(residue, st.ligand_atoms);
+        if (!std::isnan(d) && (std::isnan(c.ligand_distance) || d < c.ligand_distance)) c.ligand_distance = d;
+    }
+}
+
 }  // namespace
 
 structure_scores score_structure(const std::shared_ptr<const loaded_structure>& structure,
@@ -76,6 +90,9 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
     x.mapped = m.mapped;
     x.chain_residues = static_cast<int>(chain.residues.size());
     x.ligand_names = st.ligand_names;
+    x.ligand_residues = st.ligand_residues;
+    for (const chain_mapping& copy : m.copies)
+        x.copies.push_back({st.chains[static_cast<std::size_t>(copy.chain)].name, copy.identity(), copy.mapped});
     x.draws = kClusteringDraws;
     x.seed = seed;
     x.columns.resize(m.residue_of_column.size());
@@ -95,6 +112,7 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
         c.name = residue.name;
         c.letter = residue.letter;
         c.ligand_distance = distance_to_atoms(residue, st.ligand_atoms);
+        place_copies(st, m, k, c);
         for (const structure_residue* other : sdp_residues) {
             if (other == &residue) continue;
             const double d = residue_distance(residue, *other);

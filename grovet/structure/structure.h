@@ -40,6 +40,7 @@ struct loaded_structure {
     std::vector<structure_chain> chains;     // protein chains of the first model, in file order
     std::vector<position> ligand_atoms;      // heavy atoms of the non-polymer residues other than water
     std::vector<std::string> ligand_names;   // their residue names, each once, in file order
+    int ligand_residues = 0;                 // the ligands themselves, copies counted
     std::shared_ptr<const structure_document> document;
 };
 
