@@ -74,17 +74,17 @@ check "pelmic not given the shuffles and the seed" \
     grep -q -- "-S=5 --seed=1$" "$out/results/unsupervised/steps/pelmic.log"
 
 expected_summary=$(printf '%s\n' \
-    "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message	input_sequences	analysed_sequences	flags" \
-    "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment	NA	NA	-" \
-    "copies	24	40	3	4	24:F24,28:E28,33:Q33,39:P39	ok	SDPs predicted	24	24	-" \
-    "halved	48	40	3	1	24:F24	ok	SDPs predicted	48	25	lost 23 of 48 sequences (47.9 %): cleaning 23" \
-    "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-" \
-    "labelled	24	40	3	1	40:K40	ok	SDPs predicted	24	24	-" \
-    "ragged	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/ragged.sto: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns in this block, first/1-6 (line 2) has 6.	NA	NA	-" \
-    "single	24	40	1	0	-	negative	no SDP predicted	24	24	-" \
-    "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted	24	24	-" \
-    "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-" \
-    "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-")
+    "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message	input_sequences	analysed_sequences	flags	filter_rules" \
+    "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment	NA	NA	-	-" \
+    "copies	24	40	3	4	24:F24,28:E28,33:Q33,39:P39	ok	SDPs predicted	24	24	-	-" \
+    "halved	48	40	3	1	24:F24	ok	SDPs predicted	48	25	lost 23 of 48 sequences (47.9 %): cleaning 23	-" \
+    "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-" \
+    "labelled	24	40	3	1	40:K40	ok	SDPs predicted	24	24	-	-" \
+    "ragged	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/ragged.sto: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns in this block, first/1-6 (line 2) has 6.	NA	NA	-	-" \
+    "single	24	40	1	0	-	negative	no SDP predicted	24	24	-	-" \
+    "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted	24	24	-	-" \
+    "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-" \
+    "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-")
 if [ "$(cat "$out/summary.tsv")" != "$expected_summary" ]; then
     fail "summary.tsv differs:"
     diff <(echo "$expected_summary") "$out/summary.tsv"
@@ -150,9 +150,9 @@ expected_rules=$(printf 'input\t24\nkept\t4\n-M=0\t0\n-R=90\t20\n-F=50\t0')
 [ "$(cat "$here/filtered_out/results/copies/steps/filter.rules.tsv")" = "$expected_rules" ] ||
     fail "copies: filter.rules.tsv: $(cat "$here/filtered_out/results/copies/steps/filter.rules.tsv")"
 check "copies: not flagged as the filter's negative" grep -qF \
-    "copies	4	40	1	0	-	negative	not enough group diversity	24	4	lost 20 of 24 sequences (83.3 %): filter 20, cleaning 0; negative after the filter kept 4 of 24 (-R=90 alone removes 20)" \
+    "copies	4	40	1	0	-	negative	not enough group diversity	24	4	lost 20 of 24 sequences (83.3 %): filter 20, cleaning 0; negative after the filter kept 4 of 24 (-R=90 alone removes 20)	-M=0: 0, -R=90: 20, -F=50: 0" \
     "$here/filtered_out/summary.tsv"
-check "supervised: flagged, or its counts wrong" grep -qF "	24	19	-" "$here/filtered_out/summary.tsv"
+check "supervised: flagged, or its counts wrong" grep -qF "	24	19	-	-M=0: 0, -R=90: 5, -F=50: 0" "$here/filtered_out/summary.tsv"
 
 # --- a second run with nothing changed does nothing -----------------------
 before=$(listing "$out")

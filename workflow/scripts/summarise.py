@@ -27,9 +27,9 @@ STEPS = ["convert", "filter", "grovet", "pelmic"]
 # the scripts that read summary.tsv by position; the page shows the three
 # counts of sequences side by side.
 COLUMNS = ["family", "sequences", "columns_kept", "groups", "sdps", "top_sdp_columns", "status", "message",
-           "input_sequences", "analysed_sequences", "flags"]
+           "input_sequences", "analysed_sequences", "flags", "filter_rules"]
 PAGE_COLUMNS = ["family", "input_sequences", "sequences", "analysed_sequences", "columns_kept", "groups", "sdps",
-                "top_sdp_columns", "status", "message", "flags"]
+                "top_sdp_columns", "status", "message", "flags", "filter_rules"]
 # A family that lost more than this share of its sequences on the way is flagged.
 FLAGGED_LOSS = 0.25
 
@@ -91,6 +91,13 @@ def strongest_rule(rules):
         return ""
     rule = max(measured, key=lambda k: (measured[k], k))
     return f"{rule} alone removes {measured[rule]}"
+
+
+def rules_text(rules):
+    """What each filter rule removes on its own: "-M=0: 0, -R=90: 422, -F=50: 0"; "-" without the filter."""
+    if not rules:
+        return "-"
+    return ", ".join(f"{key}: {value}" for key, value in rules.items() if key.startswith("-"))
 
 
 def count(value):
@@ -165,6 +172,7 @@ def family_row(folder, top):
         row["status"] = "failed"
         row["message"] = "no tables: grovet wrote none"
     row["flags"] = flags(row, rules)
+    row["filter_rules"] = rules_text(rules)
     return row
 
 
@@ -208,8 +216,9 @@ def index_html(rows):
         message = e(row["message"])
         if row.get("log"):
             message += f' (<a href="{link(row["log"])}">log</a>)'
-        cells = [name] + [e(row[c]) for c in PAGE_COLUMNS[1:8]] + [e(row["status"]), message, e(row["flags"])]
-        classes = ["", "n", "n", "n", "n", "n", "n", "", "", "", "flag" if row["flags"] != "-" else ""]
+        cells = [name] + [e(row[c]) for c in PAGE_COLUMNS[1:8]] + [e(row["status"]), message, e(row["flags"]),
+                                                                  e(row["filter_rules"])]
+        classes = ["", "n", "n", "n", "n", "n", "n", "", "", "", "flag" if row["flags"] != "-" else "", ""]
         out.append(f'<tr class="{e(row["status"])}">' + "".join(
             f'<td class="{k}">{v}</td>' if k else f"<td>{v}</td>" for k, v in zip(classes, cells)) + "</tr>")
     out += ["</table>", "</body>", "</html>"]
