@@ -20,6 +20,7 @@
 #include "seqio/aln_reader.h"
 #include "seqio/matrix_reader.h"
 #include "seqio/memory.h"
+#include "seqio/name_range.h"
 #include "seqio/residue.h"
 #include "seqio/output_file.h"
 #include "seqio/result_text.h"
@@ -217,6 +218,15 @@ void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* aln_path, con
                         m.path.c_str());
     }
     t.reference_name = names[static_cast<std::size_t>(r.reference)];
+    // A name ending in "/start-end" numbers its residues from start, as
+    // grovet's outputs and Jalview do, unless --ref-start says otherwise.
+    const seqio::NameRange range = seqio::name_range(t.reference_name);
+    if (!range.present) return;
+    t.reference_range = std::to_string(range.start) + "-" + std::to_string(range.end);
+    if (s.reference_start_given) return;
+    t.reference_start = range.start;
+    r.reference_number = range.start;
+    t.numbered_by_range = true;
 }
 
 // The letters of a row as written (gaps as '-'), then the row as the scores

@@ -45,8 +45,13 @@ std::string table_header(const TableSetup& t) {
                                       " % gaps scored (--gaps), each over the pairs with a residue at both"});
     fields.push_back({"shuffles", std::to_string(t.shuffles)});
     if (t.shuffles > 0) fields.push_back({"seed", std::to_string(t.seed)});
-    if (!t.hssp)
-        fields.push_back({"reference", t.reference_name + ", residues numbered from " + std::to_string(t.reference_start)});
+    if (!t.hssp) {
+        std::string numbering = t.reference_name + ", residues numbered from " + std::to_string(t.reference_start);
+        if (!t.reference_range.empty())
+            numbering += t.numbered_by_range ? " (the range " + t.reference_range + " in its name)"
+                                             : " (--ref-start, not the range " + t.reference_range + " in its name)";
+        fields.push_back({"reference", numbering});
+    }
     std::string h = seqio::header_block(fields);
     h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
     if (!t.hssp) h += "\treference_residue\treference_number";
