@@ -572,16 +572,19 @@ phase_outcome load_labelled_groups(const run_configuration& c, run_findings& f) 
     return go_on();
 }
 
-std::string too_many_groups(int K) {
-    return "Too many groups to combine: " + std::to_string(K) + " basic groups, at most " +
-           std::to_string(kMaximumCombinedGroups) + " can be combined; fix fewer groups with -k, or use fewer functions";
+std::string too_many_groups(const run_configuration& c, int K) {
+    const std::string text = "Too many groups to combine: " + std::to_string(K) + " basic groups, at most " +
+                             std::to_string(kMaximumCombinedGroups) + " can be combined; ";
+    if (!c.groups_file.empty())
+        return text + "give fewer groups in " + c.groups_file + " (a sequence may be in none: NA)";
+    return text + "fix fewer groups with -k, or use fewer functions";
 }
 
 // Combinations of the basic groups, group points, residue ranking and the
 // SDP decision; no SDP is a negative result.
 phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
     if (f.groups.basic > kMaximumCombinedGroups)
-        return failed(failure::cannot_analyse, std::string(), too_many_groups(f.groups.basic));
+        return failed(failure::cannot_analyse, std::string(), too_many_groups(c, f.groups.basic));
     add_group_combinations(f.groups, c.classification);
     const int threads = threads_in_effect(c.threads);
     f.cluster_coordinates =
