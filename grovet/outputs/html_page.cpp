@@ -471,9 +471,12 @@ void write_alignment(std::ostringstream& h, const page_context& p) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < p.s.sequences.size(); ++i)
         if (!p.s.sequences[i].outlier) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return p.s.sequences[a].group < p.s.sequences[b].group;
-    });
+    // The members of no group (--groups) after the groups.
+    const auto place = [&](std::size_t i) {
+        const int g = p.s.sequences[i].group;
+        return g < 0 ? static_cast<int>(p.s.groups.size()) : g;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
     for (std::size_t i : order) {
         const sequence_row& r = p.s.sequences[i];
         h << "<tr><td><span class=\"swatch\" style=\"background:" << group_colour(r.group) << "\"></span>"

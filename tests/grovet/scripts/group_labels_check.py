@@ -7,7 +7,8 @@
   not named) leave every specificity score of the columns table as it was,
   and the weights and shuffled units with them: no score uses them;
 - they stay in the analysis: their rows say NA in the sequences table and
-  the report, and on the page their points are grey, with the legend's NA.
+  the report, and on the page their points are grey, with the legend's NA,
+  and their rows of the alignment come after the groups'.
 
     group_labels_check.py GROVET EXAMPLES_FOLDER
 """
@@ -150,4 +151,9 @@ with tempfile.TemporaryDirectory() as work:
               if s.find("span") is not None and GREY in (s.find("span").get("style") or "")]
     if legend != [f"NA, in no group ({len(unlabelled)})"]:
         fail(f"legend's grey entries {legend}")
+    # The alignment at the SDPs: the groups' rows, then those of no group.
+    rows = [tr.findall("td") for tr in root.iter("tr")]
+    shown = [cells[1].text for cells in rows if len(cells) > 1 and cells[0].find("span") is not None]
+    if not shown or sorted(shown[-len(unlabelled):]) != sorted(unlabelled):
+        fail(f"alignment rows: the unlabelled sequences are not last: {shown}")
 print("ok")
