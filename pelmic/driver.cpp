@@ -223,6 +223,7 @@ void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* aln_path, con
     const seqio::NameRange range = seqio::name_range(t.reference_name);
     if (!range.present) return;
     t.reference_range = std::to_string(range.start) + "-" + std::to_string(range.end);
+    t.reference_range_start = range.start;
     if (s.reference_start_given) return;
     t.reference_start = range.start;
     r.reference_number = range.start;

@@ -48,7 +48,8 @@ std::string table_header(const TableSetup& t) {
     if (!t.hssp) {
         std::string numbering = t.reference_name + ", residues numbered from " + std::to_string(t.reference_start);
         if (!t.reference_range.empty())
-            numbering += t.numbered_by_range ? " (the range " + t.reference_range + " in its name)"
+            numbering += t.numbered_by_range || t.reference_start == t.reference_range_start
+                             ? " (the range " + t.reference_range + " in its name)"
                                              : " (--ref-start, not the range " + t.reference_range + " in its name)";
         fields.push_back({"reference", numbering});
     }

@@ -27,7 +27,8 @@ std::string reference_numbering_text(const run_summary& s) {
     const seqio::NameRange range = seqio::name_range(s.reference_name);
     if (!range.present) return text;
     const std::string span = std::to_string(range.start) + "-" + std::to_string(range.end);
-    if (s.numbering == numbering_source::name_range) return text + " (the range " + span + " in its name)";
+    if (s.numbering == numbering_source::name_range || s.reference_start == range.start)
+        return text + " (the range " + span + " in its name)";
     return text + " (--ref-start, not the range " + span + " in its name)";
 }
 
