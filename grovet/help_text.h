@@ -8,8 +8,8 @@ namespace grovet {
 // the classic words, kept).
 inline constexpr const char* kDescription =
     "grovet: finds the subfamilies of a protein family and the specificity-determining positions\n"
-    "(SDPs) that tell them apart. -i reads aligned FASTA, Stockholm, A3M and Clustal, gzip-compressed\n"
-    "or not; -i /dev/stdin reads standard input (\"-i -\" is not a file name).\n";
+    "(SDPs) that tell them apart. -i reads aligned FASTA, Stockholm, A3M and Clustal files, gzip-\n"
+    "compressed or not; -i /dev/stdin reads aligned FASTA from standard input (\"-i -\" is no file).\n";
 
 inline constexpr const char* kLongOptionsHelp =
     "   Long options (--name VALUE or --name=VALUE): \n"
