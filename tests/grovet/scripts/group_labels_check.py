@@ -9,8 +9,11 @@
 - they stay in the analysis: their rows say NA in the sequences table and
   the report, and on the page their points are grey, with the legend's NA,
   and their rows of the alignment come after the groups'.
+- a real label file of the shared data (name, then subfamily) gives the
+  SDPs, with their average ranks, of the family's function-coding file
+  (skipped when that folder is absent).
 
-    group_labels_check.py GROVET EXAMPLES_FOLDER
+    group_labels_check.py GROVET EXAMPLES_FOLDER [SHARED_FAMILIES_FOLDER]
 """
 import os
 import random
@@ -20,6 +23,7 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 grovet, examples = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+shared = os.path.abspath(sys.argv[3]) if len(sys.argv) > 3 else None
 fasta = os.path.join(examples, "subfamilies.fasta")
 functions = os.path.join(examples, "subfamilies.functions.tsv")
 SCORES = ["mi", "mi_z", "within_between", "specific_group", "specific_kl", "specificity_rank", "p_value",
@@ -156,4 +160,17 @@ with tempfile.TemporaryDirectory() as work:
     shown = [cells[1].text for cells in rows if len(cells) > 1 and cells[0].find("span") is not None]
     if not shown or sorted(shown[-len(unlabelled):]) != sorted(unlabelled):
         fail(f"alignment rows: the unlabelled sequences are not last: {shown}")
+
+    real = "kinases_pka_pkg_akt_bradley"
+    if shared and os.path.isfile(os.path.join(shared, real + ".labels.tsv")):
+        def sdps(*args):
+            run(work, "-i", os.path.join(shared, real + ".fasta"), "-o", "real.txt", *args)
+            with open(os.path.join(work, "real.txt")) as f:
+                return sorted(tuple(l.split("\t")[:2]) for l in f.read().split("\n") if l.startswith("RE: "))
+        by_labels = sdps("--groups", os.path.join(shared, real + ".labels.tsv"))
+        by_functions = sdps("-f", os.path.join(shared, real + ".functions.tsv"))
+        if not by_labels or by_labels != by_functions:
+            fail(f"{real}: SDPs from the labels {by_labels}, from the functions {by_functions}")
+    else:
+        print(f"no {real}.labels.tsv: the real labels were not tried")
 print("ok")
