@@ -7,9 +7,9 @@ namespace grovet {
 // The lines that open --help, before the usage text (which says "fasta":
 // the classic words, kept).
 inline constexpr const char* kDescription =
-    "grovet: finds the subfamilies of a protein family and the specificity-determining positions\n"
-    "(SDPs) that tell them apart. -i reads aligned FASTA, Stockholm, A3M and Clustal files, gzip-\n"
-    "compressed or not; -i /dev/stdin reads aligned FASTA from standard input (\"-i -\" is no file).\n";
+    "grovet: finds the subfamilies of a protein family and the positions (SDPs) that tell them apart\n"
+    "Reads aligned FASTA, Stockholm, A3M and Clustal files, gzip-compressed or not; -i /dev/stdin\n"
+    "reads aligned FASTA from standard input (\"-i -\" is no file name).\n";
 
 inline constexpr const char* kLongOptionsHelp =
     "   Long options (--name VALUE or --name=VALUE): \n"

@@ -6,9 +6,9 @@ namespace pelmic {
 
 // The lines that open --help, before the usage text.
 inline constexpr const char* kDescription =
-    "pelmic: scores each position of a protein alignment by how well the similarities of its residues\n"
-    "follow those of the whole sequences. Reads HSSP, aligned FASTA or PIR (\">\"), Stockholm, A3M\n"
-    "and Clustal files, gzip-compressed or not (a file: it is read twice, so not a pipe).\n"
+    "pelmic: scores how well each position's pair similarities follow those of the whole sequences\n"
+    "Reads HSSP, aligned FASTA or PIR (\">\"), Stockholm, A3M and Clustal files, gzip-compressed or not\n"
+    "(a file: it is read twice, so not a pipe).\n"
     "\n";
 
 inline constexpr const char* kLongOptionsHelp =
