@@ -30,17 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> rows{"MKTAYIAKQRQ-SFVKSHFSRQ", "MKSAYIAKERQISFVK-HFSRQ"};
     grovet::structure_mapping m;
     if (grovet::map_structure(s, rows, -1, "", m) != grovet::mapping_status::ok) fuzz::finding("no chain mapped");
-    if (m.residue_of_column.size() != rows[0].size()) fuzz::finding("mapping of another length");
-    const auto& residues = s.chains[static_cast<std::size_t>(m.chain)].residues;
-    int previous = -1;
-    for (int r : m.residue_of_column) {
-        if (r < -1 || r >= static_cast<int>(residues.size())) fuzz::finding("a column mapped outside the chain");
-        if (r >= 0) {
-            if (r <= previous) fuzz::finding("the mapping goes backwards");
-            previous = r;
+    // The chain's mapping, then each copy's (a homo-oligomer's other chains).
+    std::vector<const grovet::chain_mapping*> mappings{&m};
+    for (const grovet::chain_mapping& copy : m.copies) mappings.push_back(&copy);
+    for (const grovet::chain_mapping* one : mappings) {
+        if (one->residue_of_column.size() != rows[0].size()) fuzz::finding("mapping of another length");
+        if (one != &m && one->chain == m.chain) fuzz::finding("a copy on the mapped chain itself");
+        const auto& residues = s.chains[static_cast<std::size_t>(one->chain)].residues;
+        int previous = -1;
+        for (int r : one->residue_of_column) {
+            if (r < -1 || r >= static_cast<int>(residues.size())) fuzz::finding("a column mapped outside the chain");
+            if (r >= 0) {
+                if (r <= previous) fuzz::finding("the mapping goes backwards");
+                previous = r;
+            }
         }
+        if (one->identical > one->mapped) fuzz::finding("more identical pairs than pairs");
     }
-    if (m.identical > m.mapped) fuzz::finding("more identical pairs than pairs");
     const std::string pdb = grovet::structure_with_b_factors(s, {}, true);
     const std::string cif = grovet::structure_with_b_factors(s, {}, false);
     if (pdb.empty() || cif.empty()) fuzz::finding("an empty structure written");

@@ -21,11 +21,13 @@
 #include <vector>
 
 #include "options.h"
+#include "outputs/output_text.h"
 #include "outputs/outputs.h"
 #include "outputs/structure_output.h"
 #include "pipeline/axis_selection.h"
 #include "pipeline/cleaning.h"
 #include "pipeline/combinations.h"
+#include "pipeline/group_labels.h"
 #include "pipeline/search_cost.h"
 #include "pipeline/supervised.h"
 #include "pipeline/uniform_random.h"
@@ -63,6 +65,7 @@ enum class failure {
     sequence_not_found,
     function_without_sequence,
     function_only_in_outliers,
+    groups_without_sequence,
     reference_unknown,
     reference_outlier,
     structure_unusable,
@@ -137,6 +140,11 @@ const failure_text kFailureLines[] = {
     {failure::function_only_in_outliers,
      "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n",
      "\t\tError loading file %S\n\t\tFunction %D\n\t\tExecution aborted\n"},
+    {failure::groups_without_sequence,
+     "\t\tError loading file %S\n\t\tNo sequence of the alignment has a group in %S: each line is a sequence's name, a "
+     "tab and its group\n\t\tExecution aborted\n",
+     "\t\tError loading file %S\n\t\tNo sequence of the alignment has a group in %S: each line is a sequence's name, a "
+     "tab and its group\n\t\tExecution aborted\n"},
     {failure::reference_unknown,
      "\t\tThe reference sequence %D (--ref) is not in %S\n\t\tExecution aborted\n",
      "\tThe reference sequence %D (--ref) is not in %S\n\tExecution aborted\n"},
@@ -312,7 +320,8 @@ phase_outcome clean(const run_configuration& c, run_findings& f, phase_progress&
         progress.advanced("cleaning: pairwise identities", done, total);
     };
     const long long pairs = removing_outliers(a.rows, c.similarity_fraction, a.n, a.L, outliers, a.names,
-                                              f.outlier_names, &f.kept, identities_done);
+                                              f.outlier_names, &f.kept, identities_done, &f.outlier_identity);
+    f.outliers_removed = share_of_outliers(f.outlier_identity, a.n, c.similarity_fraction);
     removing_gappy_columns(a.rows, c.gap_fraction, a.labels, a.n, a.L, removed);
     progress.finished("cleaning: " + std::to_string(pairs) + " pairs of sequences compared");
     if (a.n < 2) return failed(failure::too_few_sequences);
@@ -515,6 +524,13 @@ std::string list_of_names(const std::vector<std::string>& names) {
     return text;
 }
 
+std::string removed_members_text(const std::string& group, const std::vector<std::string>& removed) {
+    return group + " has no sequence left: " + (removed.size() == 1 ? "its sequence " : "its sequences ") +
+           list_of_names(removed) +
+           (removed.size() == 1 ? " was removed as an outlier (a lower -s keeps it)"
+                                : " were removed as outliers (a lower -s keeps them)");
+}
+
 phase_outcome load_supervised_groups(const run_configuration& c, run_findings& f) {
     const std::string& file = c.function_coding_file;
     function_coding coding = loading_supervised_function_coding(file, f.alignment.names);
@@ -536,24 +552,52 @@ phase_outcome load_supervised_groups(const run_configuration& c, run_findings& f
     // then right, and the user needs to know which sequences went.
     const std::vector<std::string> removed = outlier_members(file, empty, f.outlier_names);
     if (!removed.empty())
-        return failed(failure::function_only_in_outliers, file,
-                      f.groups.name(empty) + " has no sequence left: " +
-                          (removed.size() == 1 ? "its sequence " : "its sequences ") + list_of_names(removed) +
-                          (removed.size() == 1 ? " was removed as an outlier (a lower -s keeps it)"
-                                               : " were removed as outliers (a lower -s keeps them)"));
+        return failed(failure::function_only_in_outliers, file, removed_members_text(f.groups.name(empty), removed));
     return failed(failure::function_without_sequence, file, f.groups.name(empty));
 }
 
-std::string too_many_groups(int K) {
-    return "Too many groups to combine: " + std::to_string(K) + " basic groups, at most " +
-           std::to_string(kMaximumCombinedGroups) + " can be combined; fix fewer groups with -k, or use fewer functions";
+// The labels of --groups, read before the cleaning so that a file that
+// cannot serve costs nothing; names the file has that the alignment lacks
+// are said, since a misspelt name leaves its sequence without a group.
+phase_outcome read_labels(const run_configuration& c, run_findings& f, std::ostream& err) {
+    f.labels = read_group_labels(c.groups_file, f.input_names);
+    switch (f.labels.status) {
+        case group_labels_status::ok: break;
+        case group_labels_status::cannot_open: return failed(failure::functions_not_opened, c.groups_file);
+        case group_labels_status::no_labelled_sequence: return failed(failure::groups_without_sequence, c.groups_file);
+    }
+    const std::vector<std::string>& unknown = f.labels.unknown_names;
+    if (!unknown.empty())
+        err << "Warning: " << unknown.size() << (unknown.size() == 1 ? " name" : " names") << " of " << c.groups_file
+            << (unknown.size() == 1 ? " is" : " are") << " not in the alignment (the first: " << unknown.front()
+            << ")" << std::endl;
+    return go_on();
+}
+
+// The groups of --groups over the sequences the cleaning kept.
+phase_outcome load_labelled_groups(const run_configuration& c, run_findings& f) {
+    std::vector<std::string> removed;
+    const int empty = group_without_kept_members(f.labels, f.kept, f.input_names, removed);
+    if (empty >= 0)
+        return failed(failure::function_only_in_outliers, c.groups_file,
+                      removed_members_text(f.labels.group_names[static_cast<std::size_t>(empty)], removed));
+    f.groups = label_groups(f.labels, f.kept);
+    return go_on();
+}
+
+std::string too_many_groups(const run_configuration& c, int K) {
+    const std::string text = "Too many groups to combine: " + std::to_string(K) + " basic groups, at most " +
+                             std::to_string(kMaximumCombinedGroups) + " can be combined; ";
+    if (!c.groups_file.empty())
+        return text + "give fewer groups in " + c.groups_file + " (a sequence may be in none: NA)";
+    return text + "fix fewer groups with -k, or use fewer functions";
 }
 
 // Combinations of the basic groups, group points, residue ranking and the
 // SDP decision; no SDP is a negative result.
 phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
     if (f.groups.basic > kMaximumCombinedGroups)
-        return failed(failure::cannot_analyse, std::string(), too_many_groups(f.groups.basic));
+        return failed(failure::cannot_analyse, std::string(), too_many_groups(c, f.groups.basic));
     add_group_combinations(f.groups, c.classification);
     const int threads = threads_in_effect(c.threads);
     f.cluster_coordinates =
@@ -569,7 +613,7 @@ phase_outcome predict_sdps(const run_configuration& c, run_findings& f) {
 // The supervised groups, or the unsupervised axes, partition and groups.
 phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& s, const console& io) {
     if (c.classification == classification_mode::supervised) {
-        phase_outcome o = load_supervised_groups(c, f);
+        phase_outcome o = c.groups_file.empty() ? load_supervised_groups(c, f) : load_labelled_groups(c, f);
         if (o.goes_on()) write_supervised_groups(s, f.groups, f.alignment.names);
         return o;
     }
@@ -603,10 +647,7 @@ phase_outcome find_groups(const run_configuration& c, run_findings& f, streams& 
 // A line on standard error where the cleaning probably took more than the
 // user meant; the run goes on unchanged.
 void write_cleaning_hints(const run_configuration& c, const run_findings& f, std::ostream& err) {
-    const std::size_t outliers = f.outlier_names.size(), sequences = outliers + f.alignment.n;
-    if (sequences > 1 && 2 * outliers > sequences)
-        err << "Hint: " << outliers << " of " << sequences << " sequences were removed as outliers (below "
-            << 100 * c.similarity_fraction << " % identity with every other); a lower -s keeps more" << std::endl;
+    if (f.outliers_removed.notable) err << "Hint: " << outlier_share_text(f.outliers_removed) << std::endl;
     const int gappy = f.initial_positions - f.alignment.L;
     if (2 * gappy > f.initial_positions)
         err << "Hint: " << gappy << " of " << f.initial_positions << " columns were removed as gappy (more than "
@@ -669,6 +710,10 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     o = load(c, f, progress);
     if (!o.goes_on()) return end_run(s, o);
     write_duplicate_names(c, f, io.err);
+    if (!c.groups_file.empty()) {
+        o = read_labels(c, f, io.err);
+        if (!o.goes_on()) return end_run(s, o);
+    }
     if (!c.structure_file.empty()) {
         o = place_structure(c, f, io);
         if (!o.goes_on()) return end_run(s, o);

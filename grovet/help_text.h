@@ -4,6 +4,13 @@
 
 namespace grovet {
 
+// The lines that open --help, before the usage text (which says "fasta":
+// the classic words, kept).
+inline constexpr const char* kDescription =
+    "grovet: finds the subfamilies of a protein family and the positions (SDPs) that tell them apart\n"
+    "Reads aligned FASTA, Stockholm, A3M and Clustal files, gzip-compressed or not; -i /dev/stdin\n"
+    "reads aligned FASTA from standard input (\"-i -\" is no file name).\n";
+
 inline constexpr const char* kLongOptionsHelp =
     "   Long options (--name VALUE or --name=VALUE): \n"
     "\n"
@@ -32,7 +39,12 @@ inline constexpr const char* kLongOptionsHelp =
     "                                     cleaning keeps\n"
     "\n"
     "     --ref-start N                Number of the reference's first residue\n"
-    "                                     Default value is 1\n"
+    "                                     Default value is the start of a /start-end\n"
+    "                                     ending its name (CDC15_YEAST/25-272), else 1\n"
+    "\n"
+    "     --groups FILE                Groups of a supervised run as name<TAB>group lines\n"
+    "                                     (not with -f, -k, -n, -x, -w); a sequence not\n"
+    "                                     named, or of group NA, is in no group\n"
     "\n"
     "     --tsv PREFIX                 Tables: PREFIX.columns.tsv, .sequences.tsv, .groups.tsv\n"
     "\n"

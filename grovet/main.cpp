@@ -19,6 +19,7 @@ namespace {
 // answer could not be written.
 int answer(seqio::standard_option request) {
     if (request == seqio::standard_option::help) {
+        std::cout << grovet::kDescription;
         grovet::print_usage(std::cout);
         std::cout << grovet::kLongOptionsHelp;
     } else {

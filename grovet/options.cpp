@@ -81,7 +81,10 @@ const option_row kOptions[] = {
      [](run_configuration& c, const std::string& a) { c.average_rank_cutoff = integer_value(a); }},
     {"-w", argument_kind::fraction, 0, 0,
      " requires a value greater than 0 and lesser than 1 represented in floating point",
-     [](run_configuration& c, const std::string& a) { c.wilcoxon_cutoff = real_value(a); }},
+     [](run_configuration& c, const std::string& a) {
+         c.wilcoxon_cutoff = real_value(a);
+         c.wilcoxon_given = true;
+     }},
     {"-m", argument_kind::integer, 0, kNoLimit, " requires an integer number greater or equal to 0",
      [](run_configuration& c, const std::string& a) { c.minimum_group_size = real_value(a); }},
     {"-v", argument_kind::none, 0, 0, "",
@@ -216,6 +219,7 @@ const long_option_row kLongOptions[] = {
          unsigned long long n;
          if (!whole_number(negative ? v.substr(1) : v, 0, negative ? 999999 : 999999999, n)) return false;
          c.reference_start = negative ? -static_cast<long>(n) : static_cast<long>(n);
+         c.reference_start_given = true;
          return true;
      }},
     {"--weights", true, "none, identity or henikoff (e.g. --weights henikoff)",
@@ -260,6 +264,12 @@ const long_option_row kLongOptions[] = {
                  return true;
              }
          return false;
+     }},
+    {"--groups", true, "a file of name<TAB>group lines (e.g. --groups family.groups.tsv)",
+     [](run_configuration& c, const std::string& v) {
+         c.groups_file = v;
+         c.classification = classification_mode::supervised;
+         return !v.empty();
      }},
     {"--format", true, format_expected(),
      [](run_configuration&, const std::string& v) {
@@ -432,6 +442,25 @@ bool parse_long_option(const long_option_row& row, int argc, const char* const* 
     return true;
 }
 
+// The first option given that only steers the search for groups (or the
+// axes it runs on), which --groups makes pointless; null for none.
+const char* search_option(const run_configuration& c) {
+    if (c.groups_fixed) return "-k";
+    if (c.iterations_option > 0) return "-n";
+    if (c.axes_fixed) return "-x";
+    if (c.wilcoxon_given) return "-w";
+    if (c.passes_option > 0) return "--passes";
+    if (c.max_groups_option > 0) return "--max-groups";
+    return nullptr;
+}
+
+bool refuse_search_option(std::ostream& out, const char* option) {
+    line(out, std::string("Error: --groups gives the groups, and ") + option +
+                  " steers the search for groups made without them; give one of them");
+    line(out, kNotExecuted);
+    return false;
+}
+
 // Options that set the same thing two ways.
 bool options_compatible(const run_configuration& config, std::ostream& out) {
     const char* clash = nullptr;
@@ -439,6 +468,10 @@ bool options_compatible(const run_configuration& config, std::ostream& out) {
         clash = "Error: --passes and -n both set the number of k-means passes; give one of them";
     else if (config.max_groups_option > 0 && config.groups_fixed)
         clash = "Error: --max-groups bounds the groups searched and -k fixes their number; give one of them";
+    else if (!config.groups_file.empty() && !config.function_coding_file.empty())
+        clash = "Error: --groups and -f both give the groups; give one of them";
+    else if (const char* search = search_option(config); search && !config.groups_file.empty())
+        return refuse_search_option(out, search);
     if (!clash) return true;
     line(out, clash);
     line(out, kNotExecuted);

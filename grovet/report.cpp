@@ -205,6 +205,9 @@ void write_supervised_groups(streams& s, const group_set& groups, const std::vec
     s.report << "Supervised classification\n";
     for (std::size_t i = 0; i < names.size(); ++i) {
         s.report << "CL: " << names[i];
+        bool grouped = false;
+        for (int j = 0; j < F; ++j) grouped = grouped || groups.membership.element(static_cast<int>(i), j) > 0;
+        if (!grouped) s.report << "\tNA";  // only --groups leaves a sequence without a group
         for (int j = 0; j < F; ++j) {
             double v = groups.membership.element(static_cast<int>(i), j);
             if (v == 1)

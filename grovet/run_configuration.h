@@ -28,6 +28,7 @@ struct run_configuration {
     std::string infile;                 // -i
     std::string outfile;                // -o
     std::string function_coding_file;   // -f
+    std::string groups_file;            // --groups: name<TAB>group lines, supervised
     classification_mode classification = classification_mode::unsupervised;
     double gap_fraction = 0.1;          // -g, percent / 100
     double similarity_fraction = 0.4;   // -s, percent / 100
@@ -35,6 +36,7 @@ struct run_configuration {
     int average_rank_cutoff = 10;       // -c
     double minimum_group_size = 3;      // -m
     double wilcoxon_cutoff = 0.01;      // -w
+    bool wilcoxon_given = false;
     bool axes_fixed = false;            // -x
     int fixed_axes = 0;
     bool groups_fixed = false;          // -k
@@ -49,6 +51,7 @@ struct run_configuration {
     bool progress_lines = false;        // --progress: a line per K tried, on any standard error
     std::string reference_name;         // --ref; empty: the first sequence
     long reference_start = 1;           // --ref-start: the number of its first residue
+    bool reference_start_given = false;  // else a "/start-end" in the reference's name numbers it
     std::string chain = "A";            // --chain, for the structure scripts
     weighting weights = weighting::identity;  // --weights, for the specificity scores
     double weight_identity = 80;        // --weight-identity, percent

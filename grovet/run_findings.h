@@ -8,9 +8,11 @@
 
 #include <newmat/newmat.h>
 
+#include "pipeline/cleaning.h"
 #include "pipeline/correspondence.h"
 #include "pipeline/disjunctive_coding.h"
 #include "pipeline/fasta_loader.h"
+#include "pipeline/group_labels.h"
 #include "pipeline/grouping.h"
 #include "pipeline/groups.h"
 #include "pipeline/sdp.h"
@@ -43,6 +45,9 @@ struct run_findings {
                                              // removed it and `reference` became the first kept one
     int initial_positions = 0;
     std::vector<std::string> outlier_names;
+    std::vector<double> outlier_identity;    // each outlier's best identity with any other
+    outlier_share outliers_removed;          // what the outlier removal took, in numbers
+    group_labels labels;                     // --groups: each input sequence's group, -1 for none
     disjunctive_table table;
     correspondence_results analysis;
     std::vector<double> p_values;            // R's Wilcoxon tests (unsupervised, no -x)

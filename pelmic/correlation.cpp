@@ -17,7 +17,8 @@ float block_rank(long long first, long long count) {
     return static_cast<float>((static_cast<double>(first) + last) / 2.0);
 }
 
-void position_ranks(const unsigned char* col, int n, const PairValues& matrix, PairTable& ranks) {
+void position_ranks(const unsigned char* col, int n, const PairValues& matrix, PairTable& ranks,
+                    bool residue_pairs_only) {
     // Pairs per ordered code pair (code of the earlier sequence first): a
     // sequence with code b pairs with every earlier sequence.
     long long pairs[kCodes][kCodes] = {};
@@ -27,6 +28,8 @@ void position_ranks(const unsigned char* col, int n, const PairValues& matrix, P
         for (int a = 0; a < kCodes; ++a) pairs[a][b] += seen[a];
         ++seen[b];
     }
+    if (residue_pairs_only)
+        for (int a = 0; a < kCodes; ++a) pairs[a][0] = pairs[0][a] = 0;
     struct Entry {
         float value;
         long long pairs;

@@ -40,7 +40,11 @@ float block_rank(long long first, long long count);
 // descending order with ties averaged, as a table by code pair. `col` holds
 // the codes of sequences 1..n at col[1..n]. Counts the pairs per code pair
 // and ranks the at most 441 distinct values: O(21 n), no sort over pairs.
-void position_ranks(const unsigned char* col, int n, const PairValues& matrix, PairTable& ranks);
+// With `residue_pairs_only`, the pairs with a gap are left out of the
+// ranking, so that a gappy position's pairs are ranked among themselves
+// (--gaps).
+void position_ranks(const unsigned char* col, int n, const PairValues& matrix, PairTable& ranks,
+                    bool residue_pairs_only = false);
 
 // Ranks of `count` values values[1..count] (descending, ties averaged, exact
 // single-precision equality, -0 equal to 0) into ranks[1..count]. `scratch`

@@ -3,6 +3,7 @@
 // 1-based; per-position arrays have l + 1 entries.
 #include "pelmic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +20,10 @@
 #include "seqio/aln_reader.h"
 #include "seqio/matrix_reader.h"
 #include "seqio/memory.h"
+#include "seqio/name_range.h"
 #include "seqio/residue.h"
 #include "seqio/output_file.h"
+#include "seqio/result_text.h"
 #include "similarity.h"
 #include "table.h"
 
@@ -81,6 +84,8 @@ struct Run {
     int table_next = 1;
     long reference_number = 1;  // of the next reference residue
 };
+
+bool scored_position(const Run& r, int p) { return is_scored(r.gap_pct[p], r.settings.gap_limit); }
 
 void check_matrix(const seqio::AaMatrix& m, const char* path) {
     for (const auto& row : m.v)
@@ -192,6 +197,8 @@ void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* aln_path, con
     t.rank = s.rank;
     t.entropy = s.entropy;
     t.shuffles = s.shuffles;
+    t.gaps_given = s.gaps_given;
+    t.gap_limit = s.gap_limit;
     if (s.uses_external()) t.external_path = s.external_path;
     t.reference_start = s.reference_start;
     r.reference_number = s.reference_start;
@@ -211,6 +218,16 @@ void prepare_table(Run& r, const seqio::AlnMeasure& m, const char* aln_path, con
                         m.path.c_str());
     }
     t.reference_name = names[static_cast<std::size_t>(r.reference)];
+    // A name ending in "/start-end" numbers its residues from start, as
+    // grovet's outputs and Jalview do, unless --ref-start says otherwise.
+    const seqio::NameRange range = seqio::name_range(t.reference_name);
+    if (!range.present) return;
+    t.reference_range = std::to_string(range.start) + "-" + std::to_string(range.end);
+    t.reference_range_start = range.start;
+    if (s.reference_start_given) return;
+    t.reference_start = range.start;
+    r.reference_number = range.start;
+    t.numbered_by_range = true;
 }
 
 // The letters of a row as written (gaps as '-'), then the row as the scores
@@ -237,15 +254,38 @@ void read_alignment(Run& r, seqio::AlnMeasure& m, std::FILE* err) {
     fill_columns(r.aln, r.cols);
 }
 
+// The least whole --gaps that scores at least half of the positions, and
+// how many it scores; 0 when even 100 does not (columns of gaps only).
+int gaps_scoring_half(const Run& r, int& scored) {
+    std::vector<float> gaps(r.gap_pct + 1, r.gap_pct + r.l + 1);
+    std::sort(gaps.begin(), gaps.end());
+    const float median = gaps[static_cast<std::size_t>((r.l + 1) / 2 - 1)];
+    int limit = static_cast<int>(std::floor(median)) + 1;
+    while (limit <= 100 && !is_scored(median, static_cast<float>(limit))) ++limit;
+    if (limit > 100) return 0;
+    scored = 0;
+    for (float g : gaps) scored += is_scored(g, static_cast<float>(limit));
+    return limit;
+}
+
 // A run that scores fewer than a tenth of the positions is probably not
-// what was meant: an unaligned file, or fragments that put gaps everywhere.
+// what was meant: an unaligned file, or sequences that each cover a part
+// of it (the chains of an HSSP master, fragments). The --gaps that would
+// score half of them is counted before it is suggested.
 void hint_on_gaps(const Run& r) {
     int scored = 0;
-    for (int p = 1; p <= r.l; ++p) scored += is_scored(r.gap_pct[p]);
+    for (int p = 1; p <= r.l; ++p) scored += scored_position(r, p);
     if (static_cast<long long>(scored) * 10 >= r.l) return;
-    seqio::warn("** Hint: only %d of %d positions are scored, the others having gaps in 10 %% or more of the "
-                "sequences: is the file aligned, or does it hold fragments (purlex -F removes them)?\n",
-                scored, r.l);
+    int then = 0;
+    const int limit = gaps_scoring_half(r, then);
+    const std::string what = seqio::general_number(r.settings.gap_limit);
+    if (limit == 0 || limit <= r.settings.gap_limit)
+        seqio::warn("** Hint: only %d of %d positions are scored, the others having gaps in %s %% or more of the "
+                    "sequences: is the file aligned?\n", scored, r.l, what.c_str());
+    else
+        seqio::warn("** Hint: only %d of %d positions are scored, the others having gaps in %s %% or more of the "
+                    "sequences: is the file aligned? --gaps %d scores %d of them, each over the pairs with a "
+                    "residue at both.\n", scored, r.l, what.c_str(), limit, then);
 }
 
 void derive_similarities(Run& r, std::FILE* err) {
@@ -265,7 +305,8 @@ void compute_entropies(Run& r, std::FILE* err) {
             continue;
         }
         std::fprintf(err, "\rEntropy pos: %d/%d    ", p, r.l);
-        r.entrop[p] = calc_entrop(r.cols.column(p), r.n);
+        // Under --gaps a scored position has its entropy, over its residues.
+        r.entrop[p] = calc_entrop(r.cols.column(p), r.n, r.settings.gaps_given && scored_position(r, p));
     }
 }
 
@@ -300,7 +341,7 @@ void add_table_rows(Run& r, int p, float score, const Significance* s) {
         if (!r.table_setup.hssp) v.reference = r.reference_letters[static_cast<std::size_t>(q - 1)];
         if (v.reference != '-') v.reference_number = r.reference_number++;
         v.entropy = r.entrop[q];
-        v.scored = q == p && is_scored(r.gap_pct[q]);
+        v.scored = q == p && scored_position(r, q);
         v.score = score;
         v.significance = v.scored ? s : nullptr;
         r.table_text += table_row(r.table_setup, r.annotations, v);
@@ -324,13 +365,13 @@ void real_scores(Run& r, std::FILE* out, std::FILE* err) {
     const bool shuffled = r.settings.shuffles > 0;
     const float* y = protein_side(r);
     for (int p = 1; p <= r.l; ++p) {
-        if (!is_scored(r.gap_pct[p])) continue;
+        if (!scored_position(r, p)) continue;
         std::fprintf(err, "> Raw scores. pos: %d/%d%31s\r", p, r.l, "");
         const unsigned char* col = r.cols.column(p);
         const PairValues* x = &r.matrix.v;
         if (r.settings.rank) {
             PairTable& table = r.tables[shuffled ? p : 0];
-            position_ranks(col, r.n, r.matrix.v, table);
+            position_ranks(col, r.n, r.matrix.v, table, r.settings.gaps_given);
             x = &table.v;
         }
         float score = correlation(col, r.n, *x, y, r.protein_center, r.correlation_work);
@@ -354,7 +395,7 @@ void random_scores(Run& r, std::FILE* err) {
         for (int p = 1; p <= r.l; ++p) {
             std::fprintf(err, "> Scores for random alns... Pos:%4d/%d  Rnd. aln:%4d/%d%7s\r", p, r.l, t,
                          count, "");
-            if (!is_scored(r.gap_pct[p])) continue;
+            if (!scored_position(r, p)) continue;
             if (filled != r.pairs)
                 seqio::fail("** Internal error 1.1 %lld %lld %d %d\n", filled, r.pairs, p, t);
             float real = r.icorr[p];
@@ -373,7 +414,7 @@ void random_scores(Run& r, std::FILE* err) {
 
 void report_significance(Run& r, std::FILE* out) {
     for (int p = 1; p <= r.l; ++p) {
-        if (!is_scored(r.gap_pct[p])) continue;
+        if (!scored_position(r, p)) continue;
         Significance s = significance(r.icorr[p], r.position_bg[p], r.settings.shuffles, r.global_bg,
                                       r.n_global);
         print_result(out, r, p, r.icorr[p], &s);

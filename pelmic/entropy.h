@@ -12,6 +12,7 @@ float log2_single(float x);
 // Entropy of the codes col[1..n], accumulated in single precision over the
 // residue codes 1..20 in order; kNoEntropy when the column has no residue or
 // more than one gap (code 0) per ten residues.
-float calc_entrop(const unsigned char* col, int n);
+// With `any_gaps` (--gaps), the entropy of the residues whatever the gaps.
+float calc_entrop(const unsigned char* col, int n, bool any_gaps = false);
 
 }  // namespace pelmic

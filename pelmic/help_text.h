@@ -4,6 +4,13 @@
 
 namespace pelmic {
 
+// The lines that open --help, before the usage text.
+inline constexpr const char* kDescription =
+    "pelmic: scores how well each position's pair similarities follow those of the whole sequences\n"
+    "Reads HSSP, aligned FASTA or PIR (\">\"), Stockholm, A3M and Clustal files, gzip-compressed or not\n"
+    "(a file: it is read twice, so not a pipe).\n"
+    "\n";
+
 inline constexpr const char* kLongOptionsHelp =
     "Long options:\n"
     "--seed=n\n"
@@ -16,7 +23,11 @@ inline constexpr const char* kLongOptionsHelp =
     "   With --tsv, on a \">\" alignment: number the residues of sequence NAME (default:\n"
     "   the first) in the table's reference columns.\n"
     "--ref-start N\n"
-    "   The number of the reference's first residue (default 1).\n"
+    "   The number of the reference's first residue (default: the start of a /start-end\n"
+    "   range ending its name, e.g. CDC15_YEAST/25-272, else 1).\n"
+    "--gaps PERCENT\n"
+    "   Score the positions with gaps in fewer than PERCENT % of the sequences (above 0,\n"
+    "   at most 100; default 10), each over the pairs with a residue at both.\n"
     "--format FORM\n"
     "   Read the alignment as FORM: fasta, pir, hssp, stockholm, a3m or clustal,\n"
     "   gzip-compressed or not (default: recognised from the content).\n"

@@ -6,6 +6,7 @@
 #include "seqio/standard_options.h"
 
 int main(int argc, char** argv) {
-    const seqio::program_entry pelmic{"pelmic", pelmic::print_usage, pelmic::kLongOptionsHelp, pelmic::run};
+    const seqio::program_entry pelmic{"pelmic", pelmic::print_usage, pelmic::kLongOptionsHelp, pelmic::run,
+                                      pelmic::kDescription};
     return seqio::run_program(pelmic, argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "options.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -72,6 +73,28 @@ void set_reference_start(Settings& s, const char* word, const char* value) {
     s.reference_start = static_cast<long>(n);
 }
 
+// A percentage above 0 and at most 100, in digits with an optional
+// fraction ("50", "62.5").
+bool percentage(const char* value, float& percent) {
+    const std::string word = value;
+    const std::string::size_type point = word.find('.');
+    const std::string whole = word.substr(0, point), fraction = point == std::string::npos ? "" : word.substr(point + 1);
+    if (whole.empty() || whole.size() > 3 || whole.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (point != std::string::npos &&
+        (fraction.empty() || fraction.size() > 6 || fraction.find_first_not_of("0123456789") != std::string::npos))
+        return false;
+    const double v = std::strtod(word.c_str(), nullptr);
+    percent = static_cast<float>(v);
+    return v > 0 && v <= 100;
+}
+
+void set_gaps(Settings& s, const char* word, const char* value) {
+    if (!percentage(value, s.gap_limit))
+        seqio::fail("** Invalid option '%s': expected --gaps PERCENT, the share of gaps below which a position is "
+                    "scored, above 0 and at most 100 (e.g. --gaps 50).\n", word);
+    s.gaps_given = true;
+}
+
 void set_form(Settings&, const char* word, const char* value) {
     seqio::AlnForm form;
     if (!seqio::parse_aln_form(value, &form)) seqio::fail_aln_form_option(word);
@@ -109,6 +132,7 @@ constexpr LongOption kLongOptions[] = {
     {"ref", true, set_reference},
     {"ref-start", true, set_reference_start},
     {"format", true, set_form},
+    {"gaps", true, set_gaps},
 };
 
 const LetterOption* find_letter(char letter) {

@@ -28,6 +28,8 @@ struct Settings {
     std::string reference_name;  // "--ref NAME": the sequence the table numbers (">" files), else the first
     bool reference_start_given = false;
     long reference_start = 1;  // "--ref-start N": the number of the reference's first residue
+    bool gaps_given = false;   // "--gaps PERCENT": positions with fewer gaps than this are scored,
+    float gap_limit = 10.0f;   // each over the pairs with a residue at both, ranked among themselves
     std::string command_line;  // the words of the run, for the table's header
 
     bool uses_external() const;

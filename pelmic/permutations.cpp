@@ -86,10 +86,18 @@ double fzscore(float x, const float* values, long long m) {
     return (x - mean) / sd;
 }
 
-double fpval(float x, const float* values, long long m) {
+namespace {
+
+long long count_at_least(float x, const float* values, long long m) {
     long long at_least = 0;
     for (long long t = 0; t < m; ++t) at_least += values[t] >= x;
-    return static_cast<double>(at_least) / static_cast<double>(m);
+    return at_least;
+}
+
+}  // namespace
+
+double fpval(float x, const float* values, long long m) {
+    return static_cast<double>(count_at_least(x, values, m)) / static_cast<double>(m);
 }
 
 Significance significance(float score, const float* position_bg, long long n_position,
@@ -106,6 +114,8 @@ Significance significance(float score, const float* position_bg, long long n_pos
     s.z_pos = text;
     std::snprintf(text, sizeof text, " %e", fpval(score, position_bg, n_position));
     s.p_pos = text;
+    s.p_value = static_cast<double>(count_at_least(score, position_bg, n_position) + 1) /
+                static_cast<double>(n_position + 1);
     std::snprintf(text, sizeof text, " %9.4f", fzscore(score, global_bg, n_global));
     s.z_glob = text;
     std::snprintf(text, sizeof text, " %e", fpval(score, global_bg, n_global));

@@ -53,8 +53,11 @@ double fpval(float x, const float* values, long long m);
 // The four significance columns of a result line, each text starting with a
 // blank: Z-score and P-value against the position's own background, then
 // against the global one. A marker score gets "        []" and 2.
+// For the table, also the P-value (b + 1) / (m + 1) of the b shuffles of
+// the position, out of m, that score at least as high: never 0.
 struct Significance {
     std::string z_pos, p_pos, z_glob, p_glob;
+    double p_value = 1.0;
 };
 Significance significance(float score, const float* position_bg, long long n_position,
                           const float* global_bg, long long n_global);

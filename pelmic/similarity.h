@@ -26,8 +26,10 @@ void fill_columns(unsigned char* const* aln, Columns& cols);
 // Percentage of sequences with code 0 in a column, single precision.
 float gap_percentage(const unsigned char* col, int n);
 
-// A position is scored when fewer than 10 % of its sequences have a gap.
-inline bool is_scored(float gap_pct) { return gap_pct < 10.0f; }
+// A position is scored when fewer than `limit` % of its sequences have a
+// gap: 10 % classically, --gaps PERCENT otherwise.
+constexpr float kClassicGapLimit = 10.0f;
+inline bool is_scored(float gap_pct, float limit = kClassicGapLimit) { return gap_pct < limit; }
 
 // The alignment-derived protein similarity of every pair i < j: the sum over
 // positions, in position order and in single precision, of

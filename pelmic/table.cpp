@@ -40,15 +40,24 @@ std::string table_header(const TableSetup& t) {
     fields.push_back({"alignment type", t.alignment_word});
     fields.push_back({"score", t.rank ? "Spearman's rank correlation" : "Pearson's linear correlation"});
     if (!t.external_path.empty()) fields.push_back({"protein similarities", t.external_path});
+    if (t.gaps_given)
+        fields.push_back({"gaps", "positions with fewer than " + seqio::general_number(t.gap_limit) +
+                                      " % gaps scored (--gaps), each over the pairs with a residue at both"});
     fields.push_back({"shuffles", std::to_string(t.shuffles)});
     if (t.shuffles > 0) fields.push_back({"seed", std::to_string(t.seed)});
-    if (!t.hssp)
-        fields.push_back({"reference", t.reference_name + ", residues numbered from " + std::to_string(t.reference_start)});
+    if (!t.hssp) {
+        std::string numbering = t.reference_name + ", residues numbered from " + std::to_string(t.reference_start);
+        if (!t.reference_range.empty())
+            numbering += t.numbered_by_range || t.reference_start == t.reference_range_start
+                             ? " (the range " + t.reference_range + " in its name)"
+                                             : " (--ref-start, not the range " + t.reference_range + " in its name)";
+        fields.push_back({"reference", numbering});
+    }
     std::string h = seqio::header_block(fields);
     h += "position\tmaster_residue\tpdb_number\tchain\taccessibility\tentropy\tsecondary_structure\tvariability";
     if (!t.hssp) h += "\treference_residue\treference_number";
     h += "\tscore";
-    if (t.shuffles > 0) h += "\tz_position\tp_position\tz_global\tp_global";
+    if (t.shuffles > 0) h += "\tz_position\tp_position\tz_global\tp_global\tp_value";
     h += "\tstatus\n";
     return h;
 }
@@ -95,8 +104,9 @@ std::string table_row(const TableSetup& t, const seqio::AlnAnnotations& a, const
             const Significance& s = *v.significance;
             for (const std::string* text : {&s.z_pos, &s.p_pos, &s.z_glob, &s.p_glob})
                 row += '\t' + significance_field(*text, marker, flat);
+            row += '\t' + (marker ? std::string("NA") : seqio::general_number(s.p_value, 4));
         } else {
-            row += "\tNA\tNA\tNA\tNA";
+            row += "\tNA\tNA\tNA\tNA\tNA";
         }
         if (flat) add_status(status, "flat_background");
     }

@@ -22,6 +22,11 @@ struct TableSetup {
     std::string external_path;   // empty without "-M"
     std::string reference_name;  // ">" files: the numbered sequence
     long reference_start = 1;
+    std::string reference_range;   // "25-272" when the name ends in one, else empty
+    long reference_range_start = 0;
+    bool numbered_by_range = false;  // the numbers start where that range does
+    bool gaps_given = false;     // --gaps: the share of gaps below which a position is scored
+    float gap_limit = 10.0f;
 };
 
 // Everything known about one position when its row is written.

@@ -39,6 +39,7 @@ namespace {
 int answer_or_run(const program_entry& program, int argc, char** argv) {
     switch (find_standard_option(argc, argv)) {
         case standard_option::help:
+            if (program.description) std::fputs(program.description, stdout);
             program.print_usage(stdout);
             std::fputs(program.long_options_help, stdout);
             return 0;

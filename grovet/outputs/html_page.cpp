@@ -119,7 +119,7 @@ void write_run_line(std::ostringstream& h, const page_context& p) {
     if (n.selected_axes > 0) h << ", " << n.selected_axes << " selected";
     h << "; " << p.s.groups.size() << " groups; " << p.s.sdp_columns.size() << " SDPs";
     if (p.s.seeded) h << "; seed " << p.s.seed;
-    h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.c.reference_start << "</p>\n";
+    h << "; reference " << escape(p.s.reference_name) << " numbered from " << p.s.reference_start << "</p>\n";
 }
 
 const char* outcome_explanation(run_outcome o) {
@@ -202,6 +202,9 @@ void write_maps(std::ostringstream& h, const page_context& p) {
         h << "<span><span class=\"swatch\" style=\"background:" << group_colour(static_cast<int>(g)) << "\"></span>"
           << escape(p.s.groups[g].name) << " (" << number(p.s.groups[g].size) << ")</span>";
     if (p.s.groups.empty()) h << "<span><span class=\"swatch\" style=\"background:#999\"></span>no groups</span>";
+    if (p.s.ungrouped > 0)
+        h << "<span><span class=\"swatch\" style=\"background:" << group_colour(-1) << "\"></span>NA, in no group ("
+          << p.s.ungrouped << ")</span>";
     h << "<span>+ group centre</span></div>\n<div class=\"maps\">";
     write_map(h, p, 0, 1);
     if (p.s.axes_available >= 3) write_map(h, p, 0, 2);
@@ -570,9 +573,12 @@ void write_alignment(std::ostringstream& h, const page_context& p) {
     std::vector<std::size_t> order;
     for (std::size_t i = 0; i < p.s.sequences.size(); ++i)
         if (!p.s.sequences[i].outlier) order.push_back(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return p.s.sequences[a].group < p.s.sequences[b].group;
-    });
+    // The members of no group (--groups) after the groups.
+    const auto place = [&](std::size_t i) {
+        const int g = p.s.sequences[i].group;
+        return g < 0 ? static_cast<int>(p.s.groups.size()) : g;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return place(a) < place(b); });
     for (std::size_t i : order) {
         const sequence_row& r = p.s.sequences[i];
         h << "<tr><td><span class=\"swatch\" style=\"background:" << group_colour(r.group) << "\"></span>"

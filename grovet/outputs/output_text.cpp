@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "seqio/name_range.h"
+
 namespace grovet {
 
 const char* outcome_words(run_outcome o) {
@@ -18,6 +20,25 @@ const char* outcome_words(run_outcome o) {
 std::string reference_label(const column_row& r) {
     if (!r.reference_has_residue) return "-";
     return std::string(1, r.reference_residue) + std::to_string(r.reference_number);
+}
+
+std::string reference_numbering_text(const run_summary& s) {
+    const std::string text = "residues numbered from " + std::to_string(s.reference_start);
+    const seqio::NameRange range = seqio::name_range(s.reference_name);
+    if (!range.present) return text;
+    const std::string span = std::to_string(range.start) + "-" + std::to_string(range.end);
+    if (s.numbering == numbering_source::name_range || s.reference_start == range.start)
+        return text + " (the range " + span + " in its name)";
+    return text + " (--ref-start, not the range " + span + " in its name)";
+}
+
+std::string outlier_share_text(const outlier_share& o) {
+    std::string text = std::to_string(o.removed) + " of " + std::to_string(o.sequences) + " sequences (" +
+                       seqio::fixed_number(100.0 * o.removed / o.sequences, 1) + " %) were removed as outliers (below " +
+                       std::to_string(o.threshold) + " % identity with every other)";
+    if (!o.suggested) return text + "; a lower -s keeps more";
+    return text + "; -s " + std::to_string(o.keeping_threshold) + " keeps 90 % (" + std::to_string(o.kept_then) +
+           " of " + std::to_string(o.sequences) + ")";
 }
 
 std::string partition_text(const run_summary& s, const column_row& r) {
@@ -44,6 +65,7 @@ std::string membership_text(const run_summary& s, const sequence_row& r) {
         text += (text.empty() ? "" : ",") + s.groups[b].name;
         if (v < 1) text += "(" + seqio::general_number(v) + ")";
     }
+    if (text.empty() && !r.membership.empty()) return "NA";  // --groups: a member of no group
     return text.empty() ? "-" : text;
 }
 
@@ -109,6 +131,14 @@ std::string structure_confidence_text(const structure_scores& x) {
            " mapped residues below 70, marked and left out of the clustering tests";
 }
 
+std::string copies_text(const structure_scores& x) {
+    std::string text;
+    for (const structure_scores::copy_chain& copy : x.copies)
+        text += (text.empty() ? "chain " : ", chain ") + copy.chain + " (" + seqio::fixed_number(copy.identity, 1) +
+                " % identity, " + std::to_string(copy.mapped) + " residues mapped)";
+    return text + "; ligand distances to the nearest copy, every copy coloured by --structure-out";
+}
+
 std::string clustering_text(const clustering_result& r) {
     std::string text = std::to_string(r.columns) + (r.columns == 1 ? " column" : " columns");
     const std::string left_out = r.low_confidence > 0 ? " (" + std::to_string(r.low_confidence) +
@@ -132,7 +162,8 @@ std::vector<seqio::header_field> structure_fields(const structure_scores& x) {
     for (const std::string& name : x.ligand_names) ligands += (ligands.empty() ? "" : ", ") + name;
     fields.push_back({"structure", structure_mapping_text(x)});
     if (x.predicted) fields.push_back({"structure confidence", structure_confidence_text(x)});
-    fields.push_back({"ligands", ligands.empty() ? "none" : ligands});
+    if (!x.copies.empty()) fields.push_back({"copies of the chain", copies_text(x)});
+    fields.push_back({"ligands", ligands.empty() ? "none" : std::to_string(x.ligand_residues) + " (" + ligands + ")"});
     const std::string against = "against " + std::to_string(x.draws) + " random sets of mapped residues" +
                                 (x.predicted ? " at pLDDT 70 or more" : "") + " from seed " + std::to_string(x.seed);
     fields.push_back({"SDPs on the structure", clustering_text(x.sdps) + (x.sdps.tested ? "; " + against : "")});

@@ -25,13 +25,24 @@ const char* outcome_words(run_outcome o);
 // The residue at a column of the reference, with its number: "D189", or "-".
 std::string reference_label(const column_row& r);
 
+// How the reference is numbered: "residues numbered from 25 (the range
+// 25-272 in its name)"; "residues numbered from 1" without a range or
+// --ref-start.
+std::string reference_numbering_text(const run_summary& s);
+
+// "16 of 38 sequences (42.1 %) were removed as outliers (below 40 %
+// identity with every other); -s 29 keeps 90 % (35 of 38)": the cleaning's
+// line on standard error and in the "#" lines.
+std::string outlier_share_text(const outlier_share& o);
+
 // "Cluster_1(rank:3) Cluster_2_3(rank:1)", or "-" when no group selected it.
 std::string partition_text(const run_summary& s, const column_row& r);
 
 // "D:41,N:2,-:1", or "-" for an empty group.
 std::string residue_counts_text(const std::vector<residue_count>& counts);
 
-// A sequence's groups: "outlier"; "-" in a run without groups; the names of
+// A sequence's groups: "outlier"; "-" in a run without groups; "NA" for a
+// sequence that --groups leaves without one; the names of
 // the groups it belongs to, each fraction below 1 in brackets:
 // "kinase,hydrolase(0.4)".
 std::string membership_text(const run_summary& s, const sequence_row& r);
@@ -71,6 +82,10 @@ std::string structure_mapping_text(const structure_scores& x);
 // pLDDT; 9 of 44 mapped residues below 70, marked and left out of the
 // clustering tests".
 std::string structure_confidence_text(const structure_scores& x);
+
+// "chain B (100.0 % identity, 99 residues mapped); ligand distances to the
+// nearest copy, ...": the other chains the family maps onto.
+std::string copies_text(const structure_scores& x);
 
 // "7 columns, 6 on the structure: mean CA distance 12.34 Å (P = 0.0123),
 // mean ligand distance 5.67 Å (P = 0.0012)", or why there was no test.

@@ -53,8 +53,10 @@ std::vector<std::string> coloured_structure(const run_configuration& c, const ru
     for (std::size_t k = 0; k < x.columns.size(); ++k) {
         const structure_column& column = x.columns[k];
         if (!column.mapped) continue;
-        values.push_back({x.chain, column.number, column.insertion, structure_score_of(s, c.structure_score, k),
-                          low_confidence(column)});
+        const double value = structure_score_of(s, c.structure_score, k);
+        values.push_back({x.chain, column.number, column.insertion, value, low_confidence(column)});
+        for (const copy_residue& copy : column.copies)
+            values.push_back({copy.chain, copy.number, copy.insertion, value, low_confidence(column)});
     }
     return {structure_with_b_factors(*x.structure, values,
                                      structure_out_format(c.structure_out_file) == structure_format::pdb)};

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "pipeline/cleaning.h"
+#include "seqio/name_range.h"
 #include "seqio/residue.h"
 
 namespace grovet {
@@ -46,9 +47,9 @@ std::vector<group_row> basic_groups(const run_findings& f) {
     return rows;
 }
 
-void fill_reference(const run_configuration& c, const run_findings& f, std::vector<column_row>& columns) {
+void fill_reference(long start, const run_findings& f, std::vector<column_row>& columns) {
     const std::string& letters = f.alignment.letters[static_cast<std::size_t>(f.reference)];
-    long number = c.reference_start;
+    long number = start;
     for (column_row& r : columns) {
         const char letter = letters[static_cast<std::size_t>(r.column - 1)];
         r.reference_has_residue = is_residue(letter);
@@ -96,7 +97,7 @@ void fill_residues(const run_findings& f, const std::vector<group_row>& groups, 
 }
 
 std::vector<column_row> column_rows(const run_configuration& c, const run_findings& f,
-                                    const std::vector<group_row>& groups) {
+                                    const std::vector<group_row>& groups, long reference_start) {
     const int L0 = f.initial_positions;
     const std::size_t n0 = f.alignment.letters.size();
     std::vector<column_row> columns(static_cast<std::size_t>(L0));
@@ -120,7 +121,7 @@ std::vector<column_row> column_rows(const run_configuration& c, const run_findin
         fill_ranks(c, f, r);
         fill_residues(f, groups, r);
     }
-    fill_reference(c, f, columns);
+    fill_reference(reference_start, f, columns);
     return columns;
 }
 
@@ -147,6 +148,19 @@ std::vector<sequence_row> sequence_rows(const run_findings& f) {
     return rows;
 }
 
+// --ref-start, else the range that ends the reference's name (its own
+// numbers, as Jalview reads them), else 1.
+void number_reference(const run_configuration& c, run_summary& s) {
+    const seqio::NameRange range = seqio::name_range(s.reference_name);
+    if (c.reference_start_given) {
+        s.reference_start = c.reference_start;
+        s.numbering = numbering_source::ref_start_option;
+    } else if (range.present) {
+        s.reference_start = range.start;
+        s.numbering = numbering_source::name_range;
+    }
+}
+
 run_counts count_run(const run_findings& f) {
     run_counts n;
     n.sequences = f.input_names.size();
@@ -166,16 +180,20 @@ run_summary summarise(const run_configuration& c, const run_findings& f) {
     s.reference_name = f.input_names[static_cast<std::size_t>(f.reference)];
     if (f.removed_first_reference >= 0)
         s.removed_first = f.input_names[static_cast<std::size_t>(f.removed_first_reference)];
+    number_reference(c, s);
     s.outcome = f.outcome;
     s.counts = count_run(f);
     s.outlier_names = f.outlier_names;
+    s.outliers_removed = f.outliers_removed;
     s.estimate = f.estimate;
     s.seeded = f.seeded;
     s.seed = f.seed;
     s.groups = basic_groups(f);
     for (int g = 0; g < f.groups.size(); ++g) s.record_names.push_back(f.groups.name(g));
-    s.columns = column_rows(c, f, s.groups);
+    s.columns = column_rows(c, f, s.groups, s.reference_start);
     s.sequences = sequence_rows(f);
+    if (!c.groups_file.empty())
+        for (const sequence_row& r : s.sequences) s.ungrouped += !r.outlier && r.group < 0;
     for (const global_position_structure& p : f.predicted) s.sdp_columns.push_back(p.position);
     s.weights_used = f.scores.weights_used;
     s.effective_sizes = f.scores.effective_sizes;

@@ -70,20 +70,27 @@ struct run_counts {
     int selected_axes = 0;      // chosen by the axis test; 0 when none was run
 };
 
+// Where the reference's numbers come from.
+enum class numbering_source { first_residue_one, ref_start_option, name_range };
+
 struct run_summary {
     std::string reference_name;
     int reference_index = 0;
+    long reference_start = 1;                // the number of its first residue ...
+    numbering_source numbering = numbering_source::first_residue_one;  // ... and why
     std::string removed_first;               // without --ref: the first sequence, when the cleaning
                                              // removed it and the reference moved on; else empty
     run_outcome outcome = run_outcome::sdps_predicted;
     run_counts counts;
     std::vector<std::string> outlier_names;  // as the cleaning removed them
+    outlier_share outliers_removed;          // their number, when notable
     search_estimate estimate;                // the search's cost, estimated before it started
     bool seeded = false;                     // the search's generator was seeded ...
     unsigned seed = 0;                       // ... with this number
     std::vector<column_row> columns;
     std::vector<sequence_row> sequences;
     std::vector<group_row> groups;           // basic groups
+    int ungrouped = 0;                       // --groups: kept sequences of no group (NA)
     std::vector<std::string> record_names;   // every group record: basic groups, then combinations
     std::vector<int> sdp_columns;            // in the report's order
     std::vector<specificity_scores> specificity;  // per input column, for the basic groups

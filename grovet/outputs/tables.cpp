@@ -35,11 +35,16 @@ void add_weight_fields(const run_summary& s, std::vector<seqio::header_field>& f
 // reference and outcome.
 std::string table_header(const run_configuration& c, const run_summary& s) {
     std::vector<seqio::header_field> fields = grovet_fields(c, s);
-    std::string reference = s.reference_name + ", residues numbered from " + std::to_string(c.reference_start);
+    std::string reference = s.reference_name + ", " + reference_numbering_text(s);
     if (!s.removed_first.empty())
         reference += " (without --ref: the first sequence the cleaning kept; the first sequence, " + s.removed_first +
                      ", was removed as an outlier)";
     fields.push_back({"reference", reference});
+    if (s.outliers_removed.notable) fields.push_back({"cleaning", outlier_share_text(s.outliers_removed)});
+    if (!c.groups_file.empty())
+        fields.push_back({"groups", std::to_string(s.groups.size()) + " from " + c.groups_file + "; " +
+                                        std::to_string(s.ungrouped) + " of the analysed sequences in no group (NA), "
+                                        "used by no group's point and no score"});
     fields.push_back({"outcome", outcome_words(s.outcome)});
     if (s.estimate.made)
         fields.push_back({"estimated search", duration_text(s.estimate.wall_seconds) + " on " +

@@ -2,13 +2,13 @@
 // numbering, coloured by average rank, and the groups of the sequences.
 #include "outputs/viewers.h"
 
-#include <climits>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
 
 #include "outputs/output_text.h"
+#include "seqio/name_range.h"
 
 namespace grovet {
 
@@ -143,6 +143,10 @@ std::string script_header(const run_configuration& c, const run_summary& s, cons
           << ", coloured by average rank\n";
     t << file_fields(c);
     if (sdps.on_structure) t << "# structure: " << one_line(structure_mapping_text(s.structure)) << "\n";
+    // The numbers a range in the name gives are not those a structure
+    // file has to use: said, so that a mismatch is seen for what it is.
+    if (!sdps.on_structure && seqio::name_range(s.reference_name).present)
+        t << "# reference: " << one_line(s.reference_name) << ", " << reference_numbering_text(s) << "\n";
     t << "# " << use << "\n";
     if (s.sdp_columns.empty()) t << "# Nothing to select: the run found no SDP (" << outcome_words(s.outcome) << ").\n";
     if (!sdps.gapped.empty())
@@ -290,26 +294,9 @@ struct jalview_sequence {
     long start = 1;
 };
 
-bool all_digits(const std::string& text) {
-    return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
 jalview_sequence jalview_name(const std::string& header) {
-    // Java's trim: anything up to the blank at either end.
-    std::string::size_type first = 0, end = header.size();
-    while (first < end && static_cast<unsigned char>(header[first]) <= ' ') ++first;
-    while (end > first && static_cast<unsigned char>(header[end - 1]) <= ' ') --end;
-    const std::string trimmed = header.substr(first, end - first);
-    const std::string word = trimmed.substr(0, trimmed.find(' '));
-    jalview_sequence s{word, 1};
-    const std::string::size_type dash = word.rfind('-');
-    const std::string::size_type slash = dash == std::string::npos ? dash : word.rfind('/', dash);
-    if (slash == std::string::npos) return s;
-    const std::string from = word.substr(slash + 1, dash - slash - 1), to = word.substr(dash + 1);
-    if (!all_digits(from) || !all_digits(to)) return s;
-    const long long a = std::stoll(from), b = std::stoll(to);
-    if (a < 1 || a > b || b > INT_MAX) return s;
-    return {word.substr(0, slash), static_cast<long>(a)};
+    const seqio::NameRange range = seqio::name_range(header);
+    return {range.id, range.present ? range.start : 1};
 }
 
 std::string lower_case(std::string text) {

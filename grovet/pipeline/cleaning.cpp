@@ -1,7 +1,10 @@
 // Alignment cleaning: gappy columns and outliers.
 #include "pipeline/cleaning.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <functional>
 
 namespace grovet {
 
@@ -61,12 +64,14 @@ void removing_gappy_columns(alignment_table& alignment, double gap_threshold,
 long long removing_outliers(alignment_table& alignment, double identity_threshold, int& n, int /*L*/,
                             int& outliers, std::vector<std::string>& names,
                             std::vector<std::string>& outlier_names, std::vector<int>* kept,
-                            const std::function<void(double, double)>& progress) {
+                            const std::function<void(double, double)>& progress,
+                            std::vector<double>* outlier_identity) {
     // An outlier has this many witnesses. A sequence's identity with itself
     // is 1, below the threshold only when that is above 1, which the command
     // line never allows: then it takes the place of one of the others.
     const int outlier_witnesses = 1.0 < identity_threshold ? 1 : 0;
     std::vector<int> witnesses(static_cast<std::size_t>(n), 0);
+    std::vector<double> best(outlier_identity ? static_cast<std::size_t>(n) : 0, 0.0);
     const auto settled = [&](int i) { return witnesses[i] > outlier_witnesses; };
     long long compared = 0;
     for (int i = 0; i < n; ++i) {
@@ -75,6 +80,11 @@ long long removing_outliers(alignment_table& alignment, double identity_threshol
             if (settled(i) && settled(j)) continue;
             ++compared;
             pair_counts c = compare_rows(alignment[i], alignment[j]);
+            if (outlier_identity && c.common > 0) {
+                const double identity = static_cast<double>(c.identical) / c.common;
+                best[i] = std::max(best[i], identity);
+                best[j] = std::max(best[j], identity);
+            }
             if (c.common == 0 || !(static_cast<double>(c.identical) / c.common < identity_threshold)) {
                 ++witnesses[i];
                 ++witnesses[j];
@@ -87,6 +97,7 @@ long long removing_outliers(alignment_table& alignment, double identity_threshol
     for (int i = 0; i < n; ++i) {
         if (witnesses[i] == outlier_witnesses) {
             outlier_names.push_back(names[i]);
+            if (outlier_identity) outlier_identity->push_back(best[i]);
             ++outliers;
         } else {
             kept_rows.push_back(std::move(alignment[i]));
@@ -98,6 +109,38 @@ long long removing_outliers(alignment_table& alignment, double identity_threshol
     names.swap(kept_names);
     n -= outliers;
     return compared;
+}
+
+int largest_keeping_threshold(const std::vector<double>& outlier_identity, int kept, int sequences, double share,
+                              int& kept_then) {
+    std::vector<double> best = outlier_identity;
+    std::sort(best.begin(), best.end(), std::greater<double>());
+    const int wanted = static_cast<int>(std::ceil(share * sequences - 1e-9));
+    const int back = std::min(std::max(wanted - kept, 0), static_cast<int>(best.size()));
+    if (back == 0) {
+        kept_then = kept;
+        return 100;
+    }
+    const double needed = best[static_cast<std::size_t>(back) - 1];
+    // As the command line reads -s: a sequence stays unless below s / 100.
+    int s = static_cast<int>(std::floor(100 * needed + 1e-9));
+    while (s > 0 && needed < s / 100.0) --s;
+    kept_then = kept;
+    for (double b : best) kept_then += !(b < s / 100.0);
+    return s;
+}
+
+outlier_share share_of_outliers(const std::vector<double>& outlier_identity, int kept, double identity_threshold) {
+    outlier_share o;
+    o.removed = static_cast<int>(outlier_identity.size());
+    o.sequences = kept + o.removed;
+    o.threshold = static_cast<int>(std::lround(100 * identity_threshold));
+    // A lone sequence is its own outlier at any -s: nothing to suggest.
+    o.notable = o.sequences > 1 && 10 * o.removed >= o.sequences;
+    if (!o.notable) return o;
+    o.keeping_threshold = largest_keeping_threshold(outlier_identity, kept, o.sequences, 0.9, o.kept_then);
+    o.suggested = o.keeping_threshold < o.threshold;
+    return o;
 }
 
 std::vector<int> kept_columns(const std::vector<std::string>& labels) {

@@ -58,6 +58,20 @@ clustering_result test_columns(const test_pool& p, const std::vector<int>& colum
     return r;
 }
 
+// The column on every copy that maps it; a ligand between the copies is
+// as near as the nearest of them.
+void place_copies(const loaded_structure& st, const structure_mapping& m, std::size_t k, structure_column& c) {
+    for (const chain_mapping& copy : m.copies) {
+        const int r = copy.residue_of_column[k];
+        if (r < 0) continue;
+        const structure_chain& chain = st.chains[static_cast<std::size_t>(copy.chain)];
+        const structure_residue& residue = chain.residues[static_cast<std::size_t>(r)];
+        c.copies.push_back({chain.name, residue.number, residue.insertion});
+        const double d = distance_to_atoms(residue, st.ligand_atoms);
+        if (!std::isnan(d) && (std::isnan(c.ligand_distance) || d < c.ligand_distance)) c.ligand_distance = d;
+    }
+}
+
 }  // namespace
 
 structure_scores score_structure(const std::shared_ptr<const loaded_structure>& structure,
@@ -79,6 +93,9 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
     x.ligand_names = st.ligand_names;
     x.predicted = st.predicted;
     x.predicted_by = st.predicted_by;
+    x.ligand_residues = st.ligand_residues;
+    for (const chain_mapping& copy : m.copies)
+        x.copies.push_back({st.chains[static_cast<std::size_t>(copy.chain)].name, copy.identity(), copy.mapped});
     x.draws = kClusteringDraws;
     x.seed = seed;
     x.columns.resize(m.residue_of_column.size());
@@ -100,6 +117,7 @@ structure_scores score_structure(const std::shared_ptr<const loaded_structure>& 
         c.ligand_distance = distance_to_atoms(residue, st.ligand_atoms);
         if (st.predicted) c.confidence = residue.b_factor;
         x.low_confidence += low_confidence(c);
+        place_copies(st, m, k, c);
         for (const structure_residue* other : sdp_residues) {
             if (other == &residue) continue;
             const double d = residue_distance(residue, *other);

@@ -14,13 +14,21 @@
 
 namespace grovet {
 
+// A column's residue on a copy of the chain (a homo-oligomer's other chains).
+struct copy_residue {
+    std::string chain;
+    int number = 0;
+    char insertion = ' ';
+};
+
 struct structure_column {
     bool mapped = false;
     int number = 0;                 // the structure's own residue number ...
     char insertion = ' ';           // ... and insertion code
     std::string name;               // three letters, e.g. "MSE"
     char letter = 'X';
-    double ligand_distance = NAN;   // Å; NaN: no ligand, or not mapped
+    double ligand_distance = NAN;   // Å, from this residue or its copies; NaN: no ligand, or not mapped
+    std::vector<copy_residue> copies;  // the same column on the copies that map it
     double nearest_sdp_distance = NAN;  // Å to the nearest other SDP on the structure; NaN: none
     double confidence = NAN;        // pLDDT of a predicted model's residue; NaN: not a model, or not mapped
 };
@@ -53,6 +61,13 @@ struct structure_scores {
     bool predicted = false;    // a predicted model, its B-factors read as pLDDT ...
     std::string predicted_by;  // ... as this says
     int low_confidence = 0;    // mapped residues below kLowConfidence
+    int ligand_residues = 0;   // the ligands, copies counted
+    struct copy_chain {
+        std::string chain;
+        double identity = 0;
+        int mapped = 0;
+    };
+    std::vector<copy_chain> copies;  // the other chains the mapping's member maps onto
     std::vector<structure_column> columns;  // per input column
     int draws = 0;
     unsigned seed = 0;

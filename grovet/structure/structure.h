@@ -43,6 +43,7 @@ struct loaded_structure {
     std::vector<std::string> ligand_names;   // their residue names, each once, in file order
     bool predicted = false;                  // a predicted model: its B-factors are the confidence (pLDDT) ...
     std::string predicted_by;                // ... as this says: "mmCIF model-quality records", "a title naming ALPHAFOLD"
+    int ligand_residues = 0;                 // the ligands themselves, copies counted
     std::shared_ptr<const structure_document> document;
 };
 

@@ -224,6 +224,7 @@ void collect(const gemmi::Model& model, loaded_structure& s) {
             } else if (r.entity_type == gemmi::EntityType::NonPolymer) {
                 for (const gemmi::Atom* a : first_conformer(r))
                     if (!hydrogen(*a)) s.ligand_atoms.push_back(position_of(*a));
+                ++s.ligand_residues;
                 if (std::find(s.ligand_names.begin(), s.ligand_names.end(), r.name) == s.ligand_names.end())
                     s.ligand_names.push_back(r.name);
             }

@@ -63,7 +63,7 @@ int identical_pairs(const std::string& a, const std::string& b) {
 }
 
 // The residue pairs of the alignment of a member to a chain.
-void align(const member_residues& member, const std::string& chain, std::size_t columns, structure_mapping& m) {
+void align(const member_residues& member, const std::string& chain, std::size_t columns, chain_mapping& m) {
     m.residue_of_column.assign(columns, -1);
     m.identical = m.mapped = 0;
     if (member.letters.empty() || chain.empty()) return;
@@ -117,8 +117,16 @@ mapping_status map_structure(const loaded_structure& s, const std::vector<std::s
         m.residue_of_column.assign(columns, -1);
         return mapping_status::ok;
     }
-    align(residues_of(rows[static_cast<std::size_t>(m.member)]), chain_letters[static_cast<std::size_t>(m.chain)],
-          columns, m);
+    const member_residues through = residues_of(rows[static_cast<std::size_t>(m.member)]);
+    align(through, chain_letters[static_cast<std::size_t>(m.chain)], columns, m);
+    if (!chain.empty()) return mapping_status::ok;
+    for (std::size_t k = 0; k < s.chains.size(); ++k) {
+        if (static_cast<int>(k) == m.chain) continue;
+        chain_mapping copy;
+        copy.chain = static_cast<int>(k);
+        align(through, chain_letters[k], columns, copy);
+        if (mapping_usable(copy)) m.copies.push_back(std::move(copy));
+    }
     return mapping_status::ok;
 }
 

@@ -12,6 +12,12 @@
 - inserts.a3m: a fourth in A3M, with lower-case inserts in some records;
 - single.fasta and single.functions.tsv: a fifth, all in one function, so
   that there is no pair of groups to tell apart (a complete run, no SDP);
+- labelled.fasta and labelled.groups.tsv: a sixth with its groups as
+  name<TAB>group lines, three members in no group (NA, empty, not named);
+- halved.fasta: a seventh with as many unrelated sequences again, which
+  the cleaning removes as outliers (the summary flags the loss);
+- copies.fasta: near-identical copies of three sequences, which the
+  filter's -R=90 reduces to too few to analyse;
 - broken.fasta: a record longer than the others (grovet refuses it);
 - ragged.sto: Stockholm records of different lengths (the programs
   refuse it).
@@ -85,6 +91,22 @@ def main():
     single = family(16)
     write(os.path.join(folder, "single.fasta"), fasta(single))
     write(os.path.join(folder, "single.functions.tsv"), "only\n" + "".join(f"{name}\t1\n" for name, _, _ in single))
+    labelled = family(17)
+    unlabelled = {labelled[1][0]: "NA", labelled[4][0]: "", labelled[7][0]: None}
+    write(os.path.join(folder, "labelled.fasta"), fasta(labelled))
+    write(os.path.join(folder, "labelled.groups.tsv"), "# groups\nname\tgroup\n" + "".join(
+        f"{name}\t{unlabelled.get(name, GROUPS[g])}\n" for name, g, _ in labelled if unlabelled.get(name, "") is not None))
+    rng = random.Random(18)
+    halved = family(18)
+    halved += [(f"unrelated_{k + 1}", -1, "".join(rng.choice(RESIDUES) for _ in range(40))) for k in range(24)]
+    write(os.path.join(folder, "halved.fasta"), fasta(halved))
+    rng = random.Random(19)
+    copies = []
+    for name, g, seq in family(19)[:3]:
+        for k in range(8):
+            copy = "".join(r if rng.random() > 0.02 else rng.choice(RESIDUES) for r in seq)
+            copies.append((f"{name}_copy{k + 1}", g, copy))
+    write(os.path.join(folder, "copies.fasta"), fasta(copies))
     broken = family(15)
     broken[5] = (broken[5][0], broken[5][1], broken[5][2] + "KLM")
     write(os.path.join(folder, "broken.fasta"), fasta(broken))

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The workflow over four small good families (supervised, unsupervised,
-# Stockholm, A3M), one without SDPs and two broken ones, on 2 cores: every
+# Stockholm, A3M), one with groups as labels, one that the cleaning halves,
+# one without SDPs and two broken ones, on 2 cores, then the filter over a
+# family of copies that it leaves too few to analyse: every
 # output of the good families, the negative one, the broken ones failed in
 # summary.tsv with the message of grovet (and of pelmic), settings and
 # folders refused before any job, a second run that does nothing, a deleted
@@ -72,18 +74,29 @@ check "pelmic not given the shuffles and the seed" \
     grep -q -- "-S=5 --seed=1$" "$out/results/unsupervised/steps/pelmic.log"
 
 expected_summary=$(printf '%s\n' \
-    "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message" \
-    "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment" \
-    "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
-    "ragged	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/ragged.sto: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns in this block, first/1-6 (line 2) has 6." \
-    "single	24	40	1	0	-	negative	no SDP predicted" \
-    "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted" \
-    "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted" \
-    "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted")
+    "family	sequences	columns_kept	groups	sdps	top_sdp_columns	status	message	input_sequences	analysed_sequences	flags	filter_rules" \
+    "broken	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/broken.fasta: Different sequence sizes within the alignment	NA	NA	-	-" \
+    "copies	24	40	3	4	24:F24,28:E28,33:Q33,39:P39	ok	SDPs predicted	24	24	-	-" \
+    "halved	48	40	3	1	24:F24	ok	SDPs predicted	48	25	lost 23 of 48 sequences (47.9 %): cleaning 23	-" \
+    "inserts	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-" \
+    "labelled	24	40	3	1	40:K40	ok	SDPs predicted	24	24	-	-" \
+    "ragged	NA	NA	NA	NA	NA	failed	grovet: Error loading file $families/ragged.sto: Stockholm file $families/ragged.sto, line 3: second/1-4 has 4 columns in this block, first/1-6 (line 2) has 6.	NA	NA	-	-" \
+    "single	24	40	1	0	-	negative	no SDP predicted	24	24	-	-" \
+    "stockholm	24	40	3	5	6:H6,15:S15,25:F25,27:N27,34:Q34	ok	SDPs predicted	24	24	-	-" \
+    "supervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-" \
+    "unsupervised	24	40	3	4	6:H6,15:S15,24:F24,33:Q33	ok	SDPs predicted	24	24	-	-")
 if [ "$(cat "$out/summary.tsv")" != "$expected_summary" ]; then
     fail "summary.tsv differs:"
     diff <(echo "$expected_summary") "$out/summary.tsv"
 fi
+# Groups as name<TAB>group lines go to grovet --groups, without the search's
+# -x and -k; the unlabelled members stay in the analysis as NA.
+check "labelled: not run with its groups" \
+    grep -q -- "--groups [^ ]*labelled.groups.tsv --seed 1 " "$out/results/labelled/steps/grovet.log"
+check "labelled: an unlabelled member not NA" grep -q '^beta_1	NA	' "$out/results/labelled/labelled.sequences.tsv"
+check "halved: the cleaning's line not in the log" \
+    grep -q '^Hint: 23 of 48 sequences (47.9 %) were removed as outliers' "$out/results/halved/steps/grovet.log"
+check "index.html: the flag not shown" grep -q '<td class="flag">lost 23 of 48 sequences' "$out/index.html"
 # The broken family keeps what explains its failure.
 check "broken: report not kept" grep -q 'Different sequence sizes' "$out/results/broken/broken.report"
 check "broken: grovet's output not in its log" grep -q 'Execution aborted' "$out/results/broken/steps/grovet.log"
@@ -104,7 +117,9 @@ check "index.html: no link to the ragged family's log" \
     grep -q 'href="results/ragged/steps/grovet.log"' "$out/index.html"
 
 # --- settings and folders refused before any job ---------------------------
-mkdir -p "$here/twice" "$here/none"
+mkdir -p "$here/twice" "$here/none" "$here/both"
+cp "$families/supervised.fasta" "$families/supervised.functions.tsv" "$here/both/"
+cp "$families/labelled.groups.tsv" "$here/both/supervised.groups.tsv"
 cp "$families/supervised.fasta" "$here/twice/"
 cp "$families/stockholm.sto" "$here/twice/supervised.sto"
 while IFS='|' read -r fams setting message; do
@@ -119,9 +134,25 @@ done <<EOF
 $here/twice||Two files for the family supervised: $here/twice/supervised.fasta and $here/twice/supervised.sto
 $here/none||No family in $here/none: expected files ending in .fasta
 $here/nowhere||The families folder $here/nowhere is not a folder
-$families|grovet={axes: two}|On instance['grovet']['axes']
-$families|pelmic_shuffles=-1|On instance['pelmic_shuffles']
+$families|grovet={axes: two}|Setting grovet.axes: "two" is not a whole number from 1 up, or null (e.g. --config grovet='{axes: 2}')
+$families|pelmic_shuffles=-1|Setting pelmic_shuffles: "-1" is not a whole number from 0 to 2147483646
+$families|pelmic_shuffles=yes|Setting pelmic_shuffles: "yes" is not a whole number from 0 to 2147483646 (e.g. --config pelmic_shuffles=1)
+$families|grovet={colour: red}|Unknown setting grovet.colour: expected one of grovet.gaps, grovet.outliers
+$here/both||Two files of groups for the family supervised: $here/both/supervised.functions.tsv and $here/both/supervised.groups.tsv; keep one
 EOF
+
+# --- the filter: what each rule removes, and a family it leaves too few ---
+filtered=$here/filtered
+mkdir -p "$filtered"
+cp "$families/copies.fasta" "$families/supervised.fasta" "$families/supervised.functions.tsv" "$filtered/"
+workflow "$here/filtered_out" "$filtered" "$here/filtered.log" filter=true || fail "filter run: status not 0"
+expected_rules=$(printf 'input\t24\nkept\t4\n-M=0\t0\n-R=90\t20\n-F=50\t0')
+[ "$(cat "$here/filtered_out/results/copies/steps/filter.rules.tsv")" = "$expected_rules" ] ||
+    fail "copies: filter.rules.tsv: $(cat "$here/filtered_out/results/copies/steps/filter.rules.tsv")"
+check "copies: not flagged as the filter's negative" grep -qF \
+    "copies	4	40	1	0	-	negative	not enough group diversity	24	4	lost 20 of 24 sequences (83.3 %): filter 20, cleaning 0; negative after the filter kept 4 of 24 (-R=90 alone removes 20)	-M=0: 0, -R=90: 20, -F=50: 0" \
+    "$here/filtered_out/summary.tsv"
+check "supervised: flagged, or its counts wrong" grep -qF "	24	19	-	-M=0: 0, -R=90: 5, -F=50: 0" "$here/filtered_out/summary.tsv"
 
 # --- a second run with nothing changed does nothing -----------------------
 before=$(listing "$out")

@@ -36,6 +36,7 @@ struct program_entry {
     void (*print_usage)(std::FILE* out);
     const char* long_options_help;
     int (*run)(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+    const char* description = nullptr;  // the lines that open --help: what it does, what it reads
 };
 
 // The whole of such a program's main: --help and --version answered with

@@ -89,5 +89,30 @@ awk '
     /^<ns2:label>1\/average rank</ { print positions }' project.xml | tr ' ' '\n' | grep . | sort >actual.bars
 diff -u expected.bars actual.bars || fail "bar graph columns (expected, actual above)"
 
+# A reference named "kin2/5-28": the tables, the page and the scripts
+# number its residues as Jalview numbers them (from 5), one SDP residue
+# after another.
+"$grovet" -i "$alignment" -f "$data/viewers.tsv" -s 0 --ref kin2/5-28 -o ranged.txt --tsv ranged \
+    --pymol ranged.pml --chimerax ranged.cxc --html ranged.html >/dev/null || fail "grovet --ref kin2/5-28"
+awk -F'\t' '!/^#/ && $1 != "column" && $7 == "yes" && $3 != "-" { print $2 $3 }' ranged.columns.tsv | sort >table.residues
+awk '
+    function attribute(name,   m) { return match($0, " " name "=\"[^\"]*\"") ? substr($0, RSTART + length(name) + 3, RLENGTH - length(name) - 4) : "" }
+    /^<ns2:Sequence / { id = attribute("id") }
+    /^<ns2:name>kin2<\/ns2:name>/ { kin2 = id }
+    /^<ns3:JSeq / { seq = attribute("id") }
+    /^<ns3:features / && attribute("type") == "SDP" { begin[seq] = begin[seq] " " attribute("begin") }
+    END { print begin[kin2] }' project.xml | tr ' ' '\n' | grep . | sort -n >jalview.numbers
+sed 's/^[A-Z]//' table.residues | sort -n >table.numbers
+[ "$(wc -l <table.numbers)" -ge 3 ] || fail "too few SDP residues of kin2 to tell anything"
+diff -u table.numbers jalview.numbers || fail "kin2's SDP residues: the table's numbers, Jalview's (above)"
+pymol_numbers=$(sed -n 's/^select grovet_sdps, chain A and resi //p' ranged.pml | tr '+' '\n' | sort -n)
+[ "$pymol_numbers" = "$(cat table.numbers)" ] || fail "PyMOL selects $pymol_numbers"
+chimerax_numbers=$(sed -n 's/^name grovet_sdps \/A://p' ranged.cxc | tr ',' '\n' | sort -n)
+[ "$chimerax_numbers" = "$(cat table.numbers)" ] || fail "ChimeraX selects $chimerax_numbers"
+while read -r residue; do
+    grep -q "<td>$residue</td>" ranged.html || fail "the page lacks $residue"
+done <table.residues
+grep -q "numbered from 5</p>" ranged.html || fail "the page does not say the numbering"
+
 [ "$failed" -eq 0 ] && echo "ok"
 exit "$failed"

@@ -4,9 +4,11 @@
 # that PyMOL ships:
 #   - every ligand distance of the column table agrees to 0.01 Å with the
 #     one PyMOL computes on the same file (first model, first alternate
-#     location, heavy atoms) from the ligand named by hand;
+#     location, heavy atoms) from the ligand named by hand, measured from
+#     the residue of that number on each copy of the chain named by hand
+#     (a homodimer: the nearer of its two copies);
 #   - the written structure (PDB and mmCIF) carries each mapped residue's
-#     mi_z as its B-factors, and 0 elsewhere;
+#     mi_z as its B-factors on every copy, and 0 elsewhere;
 #   - the PyMOL script, run alone, loads the structure and selects exactly
 #     the SDP residues of the table by the structure's own numbering.
 #
@@ -32,7 +34,7 @@ fail() {
 cat >"$work/distances.py" <<'EOF'
 import sys
 from pymol import cmd
-structure, table, ligand_residues = sys.argv[1], sys.argv[2], sys.argv[3]
+structure, table, ligand_residues, copies = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 cmd.load(structure, "s")
 # First model, first alternate location: what grovet reads.
 cmd.remove("s and not state 1") if cmd.count_states("s") > 1 else None
@@ -52,7 +54,8 @@ for line in open(table):
     chain, residue = f[header["structure_chain"]], f[header["structure_residue"]]
     if residue == "NA":
         continue
-    atoms = cmd.get_coords("s and chain %s and resi %s" % (chain, resi_word(residue)), state=1)
+    chains = "+".join([chain] + [c for c in copies.split(",") if c])
+    atoms = cmd.get_coords("s and chain %s and resi %s and not resn HOH+" % (chains, resi_word(residue)) + ligand_residues, state=1)
     if ligand is None or atoms is None:
         print("DIST %s:%s:NA" % (chain, residue))
         continue
@@ -85,9 +88,13 @@ table_distances() {
                 /^#/ || $c["structure_residue"] == "NA" { next }
                 { printf "%s:%s:%s\n", $c["structure_chain"], $c["structure_residue"], $c["ligand_distance"] }' "$1"
 }
-table_bfactors() {
-    awk -F'\t' 'NR == FNR { if ($1 == "column") { for (k = 1; k <= NF; ++k) c[$k] = k }
-                            else if (!/^#/) z[$c["structure_chain"] ":" $c["structure_residue"]] = $c["mi_z"]
+table_bfactors() {  # table, B-factors, copy chains (comma-separated)
+    awk -F'\t' -v copies="$3" 'BEGIN { n = split(copies, copy, ",") }
+                NR == FNR { if ($1 == "column") { for (k = 1; k <= NF; ++k) c[$k] = k }
+                            else if (!/^#/) {
+                                residue = $c["structure_residue"]
+                                z[$c["structure_chain"] ":" residue] = $c["mi_z"]
+                                for (j = 1; j <= n; ++j) if (residue != "NA") z[copy[j] ":" residue] = $c["mi_z"] }
                             next }
                 { split($0, f, ":"); key = f[1] ":" f[2]; printf "%s:%s\n", key, (key in z && z[key] != "NA" ? z[key] : 0) }' "$1" "$2"
 }
@@ -114,9 +121,9 @@ compare_bfactors() {
              END { exit bad }' "$1" "$2"
 }
 
-check_case() {
-    local name=$1 structure=$2 fasta=$3 ligand=$4
-    shift 4
+check_case() {  # name structure fasta ligand copies grovet-options...
+    local name=$1 structure=$2 fasta=$3 ligand=$4 copies=$5
+    shift 5
     local dir=$work/$name
     mkdir "$dir"
     cp "$structure" "$fasta" "$dir/"
@@ -132,14 +139,15 @@ check_case() {
     }
     table_distances "$dir/table.columns.tsv" >"$dir/table.distances"
     [ "$(grep -vc ':NA$' "$dir/table.distances")" -gt 5 ] || fail "$name: too few ligand distances to tell anything"
-    run_pymol "$dir" -r "$work/distances.py" -- "$(basename "$structure")" table.columns.tsv "$ligand" >"$dir/pymol.log"
+    run_pymol "$dir" -r "$work/distances.py" -- "$(basename "$structure")" table.columns.tsv "$ligand" "$copies" \
+        >"$dir/pymol.log"
     grep '^DIST ' "$dir/pymol.log" | sed 's/^DIST //' >"$dir/pymol.distances"
     compare_distances "$dir/table.distances" "$dir/pymol.distances" || fail "$name: ligand distances"
 
     for written in coloured.pdb coloured.cif; do
         run_pymol "$dir" -r "$work/bfactors.py" -- "$written" | grep '^B ' | sed 's/^B //' >"$dir/$written.b"
         [ -s "$dir/$written.b" ] || fail "$name: PyMOL read no CA atom from $written"
-        table_bfactors "$dir/table.columns.tsv" "$dir/$written.b" >"$dir/$written.expected"
+        table_bfactors "$dir/table.columns.tsv" "$dir/$written.b" "$copies" >"$dir/$written.expected"
         compare_bfactors "$dir/$written.expected" "$dir/$written.b" || fail "$name: B-factors of $written"
     done
 
@@ -152,8 +160,12 @@ check_case() {
 }
 
 for structure in structure.pdb structure.cif structure.cif.gz; do
-    check_case "fixture_${structure//./_}" "$data/$structure" "$data/structure.fasta" LIG -f "$data/structure.tsv" -s 0 -r 100 -c 12
+    check_case "fixture_${structure//./_}" "$data/$structure" "$data/structure.fasta" LIG "" -f "$data/structure.tsv" -s 0 -r 100 -c 12
 done
+
+# A homodimer with the ligand between its copies: each distance the nearer
+# copy's, each copy coloured.
+check_case dimer "$data/dimer.pdb" "$data/structure.fasta" LIG B -f "$data/structure.tsv" -s 0 -r 100 -c 12
 
 # The HIV-1 protease of PyMOL's tutorial, with a family made from its own
 # chain A: two groups told apart at the inhibitor's residues.
@@ -182,7 +194,10 @@ with open(sys.argv[2], "w") as fasta, open(sys.argv[3], "w") as functions:
             fasta.write(">%s\n%s\n" % (name, "".join(s)))
             functions.write("%s\t%s\n" % (name, "1\t0" if g == 0 else "0\t1"))
 EOF
-    check_case hiv "$hiv" "$work/hiv.fasta" 478 -f "$work/hiv.tsv" -s 0 -r 100 -c 12
+    check_case hiv "$hiv" "$work/hiv.fasta" 478 B -f "$work/hiv.tsv" -s 0 -r 100 -c 12
+    grep -q '^# copies of the chain: chain B ([0-9.]* % identity, 99 residues mapped); ' "$work/hiv/table.columns.tsv" ||
+        fail "hiv: chain B not mapped as a copy of chain A"
+    grep -qx '# ligands: 1 (478)' "$work/hiv/table.columns.tsv" || fail "hiv: the ligands line"
 else
     echo "no $hiv: the real structure was not tried"
 fi

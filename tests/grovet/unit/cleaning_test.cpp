@@ -121,3 +121,52 @@ TEST(Outliers, SameAsComparingEveryPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outliers of random families at random -s, with their best identities.
+int kept_at(std::vector<std::string> rows, int percent, std::vector<double>* identity = nullptr) {
+    std::vector<std::string> names(rows.size(), "s"), outliers;
+    int n = static_cast<int>(rows.size()), count = 0;
+    grovet::removing_outliers(rows, percent / 100.0, n, static_cast<int>(rows[0].size()), count, names, outliers,
+                              nullptr, nullptr, identity);
+    return n;
+}
+
+TEST(Outliers, TheLargestThresholdKeepingNinetyPercentIsExact) {
+    std::mt19937 generator(11);
+    int checked = 0;
+    for (int family = 0; family < 60; ++family) {
+        const int n = 10 + static_cast<int>(generator() % 30), length = 8 + static_cast<int>(generator() % 20);
+        std::vector<std::string> rows(static_cast<std::size_t>(n));
+        const std::string master = [&] {
+            std::string m;
+            for (int k = 0; k < length; ++k) m += "ACDEFGHIKL"[generator() % 10];
+            return m;
+        }();
+        for (std::string& row : rows) {
+            row = master;
+            const int changes = static_cast<int>(generator() % length);
+            for (int c = 0; c < changes; ++c) row[generator() % length] = "ACDEFGHIKL#"[generator() % 11];
+        }
+        const int threshold = 30 + static_cast<int>(generator() % 70);
+        std::vector<double> identity;
+        const int kept = kept_at(rows, threshold, &identity);
+        const grovet::outlier_share share = grovet::share_of_outliers(identity, kept, threshold / 100.0);
+        EXPECT_EQ(share.removed, n - kept);
+        EXPECT_EQ(share.notable, 10 * (n - kept) >= n);
+        if (share.notable) {
+            EXPECT_EQ(kept_at(rows, 0), n);
+        }
+        if (!share.suggested) continue;
+        const int wanted = (9 * n + 9) / 10;
+        EXPECT_LT(share.keeping_threshold, threshold);
+        EXPECT_EQ(kept_at(rows, share.keeping_threshold), share.kept_then);
+        EXPECT_GE(share.kept_then, wanted) << "-s " << share.keeping_threshold;
+        EXPECT_LT(kept_at(rows, share.keeping_threshold + 1), wanted) << "-s " << share.keeping_threshold + 1;
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
+}  // namespace

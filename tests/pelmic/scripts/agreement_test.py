@@ -23,13 +23,13 @@ import reference_model as model  # noqa: E402
 TOLERANCE = 1e-4
 
 
-def family(rng, n, length):
+def family(rng, n, length, gap_rates=(0.0, 0.0, 0.03, 0.08, 0.2)):
     """Columns of a few residue kinds each (ties), some conserved, some gapped."""
     rows = [[] for _ in range(n)]
     for p in range(length):
         kinds = rng.choice([1, 2, 2, 3, 4, 6])
         letters = rng.sample(model.LETTERS[1:], kinds)
-        gap_rate = rng.choice([0.0, 0.0, 0.03, 0.08, 0.2])
+        gap_rate = rng.choice(gap_rates)
         for s in range(n):
             if rng.random() < gap_rate:
                 rows[s].append(rng.choice("-.X"))
@@ -45,8 +45,9 @@ def parse(out):
     return {int(line[:4]): float(line[43:52]) for line in out.splitlines()}
 
 
-def pair_data(aln, m):
-    """Protein similarities and, per position, pair values and valid flags."""
+def pair_data(aln, m, gap_limit=10):
+    """Protein similarities and, per position scored below `gap_limit` % gaps,
+    pair values and valid flags."""
     n, length = len(aln), len(aln[0])
     pairs = [(i, j) for i in range(n - 1) for j in range(i + 1, n)]
     protein = []
@@ -60,7 +61,7 @@ def pair_data(aln, m):
     columns = {}
     for p in range(length):
         col = [aln[s][p] for s in range(n)]
-        if not model.f32(model.f32(col.count(0) / n) * 100) < 10:
+        if not model.f32(model.f32(col.count(0) / n) * 100) < gap_limit:
             continue
         x = [m[col[i]][col[j]] for i, j in pairs]
         ok = [col[i] != 0 and col[j] != 0 for i, j in pairs]
@@ -68,12 +69,20 @@ def pair_data(aln, m):
     return protein, columns
 
 
-def model_scores(protein, columns, rank):
+def model_scores(protein, columns, rank, residue_pairs_only=False):
+    """With `residue_pairs_only` (--gaps), a position's pairs with a residue at
+    both are ranked among themselves; the protein side keeps its ranks over
+    all pairs."""
     ranks = model.ranks_of(protein)
     out = {}
     for p, (x, ok) in columns.items():
-        out[p] = (model.correlation(model.ranks_of(x), ranks, ok) if rank
-                  else model.correlation(x, protein, ok))
+        if rank and residue_pairs_only:
+            kept = iter(model.ranks_of([a for a, valid in zip(x, ok) if valid]))
+            x_ranks = [next(kept) if valid else 0.0 for valid in ok]
+            out[p] = model.correlation(x_ranks, ranks, ok)
+        else:
+            out[p] = (model.correlation(model.ranks_of(x), ranks, ok) if rank
+                      else model.correlation(x, protein, ok))
     return out
 
 
@@ -83,8 +92,9 @@ for (p in unique(d$pos)) {
   s <- d[d$pos == p, ]
   ok <- s$ok == 1
   r <- suppressWarnings(cor(rank(-s$x)[ok], rank(-s$y)[ok]))
+  g <- suppressWarnings(cor(rank(-s$x[ok]), rank(-s$y)[ok]))
   l <- suppressWarnings(cor(s$x[ok], s$y[ok]))
-  cat(p, sum(ok), format(r, digits = 10), format(l, digits = 10), "\\n")
+  cat(p, sum(ok), format(r, digits = 10), format(l, digits = 10), format(g, digits = 10), "\\n")
 }
 """
 
@@ -102,8 +112,9 @@ def r_scores(work, protein, columns):
     text = subprocess.check_output(["Rscript", script, table], text=True)
     out = {}
     for line in text.splitlines():
-        p, m, r, l = line.split()
-        out[int(p)] = (int(m), float(r) if r != "NA" else None, float(l) if l != "NA" else None)
+        p, m, r, l, g = line.split()
+        out[int(p)] = (int(m), float(r) if r != "NA" else None, float(l) if l != "NA" else None,
+                       float(g) if g != "NA" else None)
     return out
 
 
@@ -117,19 +128,21 @@ def main(argv):
     failures = []
     compared = {"coefficients": 0, "markers": 0}
     with tempfile.TemporaryDirectory() as work:
-        for n, length in ((45, 40), (12, 30), (90, 12)):
-            rows = family(rng, n, length)
+        # The classic runs, then --gaps 50 on gappier families (ranks among
+        # the pairs with a residue at both).
+        for n, length, gaps in ((45, 40, None), (12, 30, None), (90, 12, None), (45, 40, 50), (30, 25, 50)):
+            rows = family(rng, n, length) if gaps is None else family(rng, n, length, (0.0, 0.2, 0.35, 0.45, 0.6))
             path = os.path.join(work, "family%d.fasta" % n)
             with open(path, "w") as f:
                 for s, row in enumerate(rows, 1):
                     f.write(">s%d\n%s\n" % (s, row))
             m, _ = model.read_matrix(matrix)
             aln, _ = model.read_fasta(path)
-            protein, columns = pair_data(aln, m)
-            expected = {True: model_scores(protein, columns, True),
+            protein, columns = pair_data(aln, m, gaps or 10)
+            expected = {True: model_scores(protein, columns, True, gaps is not None),
                         False: model_scores(protein, columns, False)}
             for rank in (True, False):
-                args = [pelmic, path, matrix] + ([] if rank else ["-N"])
+                args = [pelmic, path, matrix] + ([] if rank else ["-N"]) + ([] if gaps is None else ["--gaps", str(gaps)])
                 run = subprocess.run(args, capture_output=True, text=True)
                 if run.returncode != 0:
                     failures.append("%s: exit %d" % (" ".join(args), run.returncode))
@@ -147,8 +160,8 @@ def main(argv):
                                         % (n, rank, p, got[p], value))
                 if use_r:
                     r = r_scores(work, protein, columns)
-                    for p, (valid, by_rank, by_value) in r.items():
-                        value = by_rank if rank else by_value
+                    for p, (valid, by_rank, by_value, by_valid_rank) in r.items():
+                        value = (by_rank if gaps is None else by_valid_rank) if rank else by_value
                         if got[p] < -1:
                             # Markers: no variation (R gives NA) or too few pairs.
                             if got[p] == -2 and value is not None:

@@ -8,7 +8,8 @@ numbering that breaks offsets: -2 to 0 (a selenomethionine, MSE, at -2),
 sequence that were not observed (no atoms), then 19 to 39. Residue 3 has two
 alternate locations of its CB, the second nearer the ligand. Chain B is an
 unrelated protein. LIG is a three-atom ligand; the waters lie nearer the
-protein than it does. A second model moves everything by 50 A.
+protein than it does. A second model moves everything by 50 A. dimer.pdb is a
+homodimer of chain A with a ligand between its two copies.
 """
 import gzip
 import math
@@ -114,6 +115,37 @@ def pdb_text():
     return "\n".join(lines) + "\n"
 
 
+def dimer_text():
+    """A homodimer: chain A as in structure.pdb, chain B its copy (the same
+    residues and numbers) turned half round the axis x = 7, y = 0, and LIG
+    between them, off the axis: each column's ligand distance is that of
+    its nearer copy, on chain A for some columns, chain B for others."""
+    lines = ["HEADER    TEST FIXTURE OF GROVET: A HOMODIMER     16-DEC-26   XGRD              "]
+    a = chain_a(0.0)
+    b = [("B", number, name, hetero, [(atom, element, alt, occ, 14.0 - x, -y, z)
+                                      for atom, element, alt, occ, x, y, z in atoms])
+         for _, number, name, hetero, atoms in a]
+    lig = [("C1", "C", "", 1.0, 7.0, 2.5, 15.0), ("O1", "O", "", 1.0, 7.5, 3.0, 15.5),
+           ("N1", "N", "", 1.0, 6.5, 2.0, 16.0)]
+    serial = 0
+    for part in (a, b):
+        for chain, (number, icode), name, hetero, atoms in part:
+            for atom, element, alt, occ, x, y, z in atoms:
+                serial += 1
+                lines.append("%-6s%5d %-4s%1s%3s %1s%4d%1s   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s" % (
+                    "HETATM" if hetero else "ATOM", serial, (" " + atom) if len(atom) < 4 else atom, alt,
+                    name, chain, number, icode or " ", x, y, z, occ, 20.0, element))
+        serial += 1
+        last = part[-1]
+        lines.append("TER   %5d      %3s %1s%4d" % (serial, last[2], last[0], last[1][0]))
+    for atom, element, alt, occ, x, y, z in lig:
+        serial += 1
+        lines.append("HETATM%5d %-4s%1s%3s %1s%4d%1s   %8.3f%8.3f%8.3f%6.2f%6.2f          %2s" % (
+            serial, " " + atom, alt, "LIG", "A", 201, " ", x, y, z, occ, 20.0, element))
+    lines.append("END")
+    return "\n".join(lines) + "\n"
+
+
 def cif_text():
     out = ["data_XGRV", "#", "loop_", "_entity.id", "_entity.type", "1 polymer", "2 polymer",
            "3 non-polymer", "4 water", "#", "loop_"]
@@ -165,6 +197,8 @@ if __name__ == "__main__":
         f.write(pdb_text())
     with open("structure.cif", "w") as f:
         f.write(cif_text())
+    with open("dimer.pdb", "w") as f:
+        f.write(dimer_text())
     # Chain A named ABCDEFG: more than PDB's column holds.
     with open("long_chain.cif", "w") as f:
         f.write("\n".join(line[:-4] + " ABCDEFG " + line[-1:] if line.endswith(" A 1") or line.endswith(" A 2")
