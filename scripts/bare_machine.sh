@@ -211,6 +211,17 @@ for f in /etc/apt/apt.conf /etc/apt/apt.conf.d/* /etc/apt/trusted.gpg.d/* /etc/a
     cp "$f" "$root$f"
 done
 
+# The certificate authorities the host adds to the system's (a workplace's
+# TLS egress): without them npm, which a bare machine reaches directly,
+# could not reach its registry from here. Given to Node.js as extra ones.
+extra_ca=()
+host_cas=(/usr/local/share/ca-certificates/*.crt)
+if [ -e "${host_cas[0]}" ]; then
+    mkdir -p "$root/usr/local/share/ca-certificates"
+    cat "${host_cas[@]}" >"$root/usr/local/share/ca-certificates/host-authorities.pem"
+    extra_ca=(NODE_EXTRA_CA_CERTS=/usr/local/share/ca-certificates/host-authorities.pem)
+fi
+
 # A clean clone of the commit, with the shared folder beside it.
 if [ -e "$suite" ]; then
     [ "$reuse" -eq 1 ] || die "$suite is there already"
@@ -238,7 +249,7 @@ in_root() {  # in_root LOG COMMAND-LINE
     shift
     echo
     echo "bare_machine: # $*"
-    chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
+    chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" "${extra_ca[@]}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         /bin/bash -c "cd /work/suite && $*" 2>&1 | tee "$log"
     return "${PIPESTATUS[0]}"
