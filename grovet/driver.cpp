@@ -28,7 +28,9 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "seqio/aln_input.h"
 #include "seqio/duplicate_names.h"
+#include "seqio/output_file.h"
 #include "seqio/result_text.h"
 #include "structure/structure_mapping.h"
 #include "threads.h"
@@ -194,6 +196,26 @@ std::string fill(const char* text, const phase_outcome& o) {
     return filled;
 }
 
+// The failure's lines on standard output.
+std::string failure_lines(const phase_outcome& o) {
+    for (const failure_text& t : kFailureLines)
+        if (t.why == o.why) return fill(t.out, o);
+    return std::string();
+}
+
+// Whether the run failed for what it was given rather than in the analysis.
+bool input_failure(failure why) {
+    switch (why) {
+        case failure::too_few_sequences:
+        case failure::too_few_positions:
+        case failure::cannot_analyse:
+        case failure::no_axis:
+        case failure::wilcoxon:
+        case failure::matrix_library: return false;
+        default: return true;
+    }
+}
+
 void write_failure(std::ostream& out, std::ostream* report, const phase_outcome& o) {
     for (const failure_text& t : kFailureLines) {
         if (t.why != o.why) continue;
@@ -223,10 +245,19 @@ int find_reference(const run_configuration& c, const loaded_alignment& input) {
     return -1;
 }
 
-phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress) {
+// The alignment of -i, or the records handed over in memory.
+loading_status load_alignment(const run_configuration& c, const alignment_records* records, run_findings& f,
+                              std::string& problem) {
+    if (!records) return loading_alignment_file(c.infile, f.alignment, problem);
+    if (records->names.size() != records->rows.size()) return loading_status::not_fasta;
+    return loading_decoded_records(records->names, records->rows, f.alignment);
+}
+
+phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress,
+                   const alignment_records* records) {
     progress.advanced("loading " + c.infile, 0, 0);
     std::string problem;
-    const loading_status status = loading_alignment_file(c.infile, f.alignment, problem);
+    const loading_status status = load_alignment(c, records, f, problem);
     progress.finished(status != loading_status::ok ? "loading: not read"
                                                    : "loading: " + std::to_string(f.alignment.n) + " sequences of " +
                                                          std::to_string(f.alignment.L) + " positions");
@@ -350,13 +381,16 @@ int leading_axes_read(const run_configuration& c) {
     return axes;
 }
 
-phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress) {
+phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress, const console& io) {
     // The loading's and the cleaning's small blocks are free by now; giving
     // them back lowers the peak, which the analysis reaches next.
     malloc_trim(0);
     eigen_descomposition(
         f.analysis, f.table,
-        [&](const std::string& stage, double done, double total) { progress.advanced(stage, done, total); },
+        [&](const std::string& stage, double done, double total) {
+            if (io.poll) io.poll();
+            progress.advanced(stage, done, total);
+        },
         leading_axes_read(c));
     progress.finished("correspondence analysis: " + std::to_string(f.table.n) + " sequences, " +
                       std::to_string(f.table.J) + " disjunctive columns, " + std::to_string(f.analysis.m) +
@@ -441,8 +475,11 @@ int passes_in_effect(const run_configuration& c, int n) {
 
 // One K tried, with its progress shown.
 stable_partition try_groups(const point_table& points, int K, stability_settings settings,
-                            search_progress& progress) {
-    settings.progress = [&](int call, int booked) { progress.passes_booked(K, call, booked); };
+                            search_progress& progress, const console& io) {
+    settings.progress = [&](int call, int booked) {
+        if (io.poll) io.poll();
+        progress.passes_booked(K, call, booked);
+    };
     stable_partition r = kmeans_v2_2(points, K, settings);
     progress.groups_tried(K, r.calls, r.stable);
     return r;
@@ -464,7 +501,7 @@ phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, con
     }
     search_progress progress(io.err, search_progress_mode(c, io), model);
     for (int K = k_first; K <= k_last; ++K) {
-        stable_partition r = try_groups(points, K, settings, progress);
+        stable_partition r = try_groups(points, K, settings, progress, io);
         if (c.groups_fixed)
             f.chosen = std::move(r);
         else if (r.stable)
@@ -634,14 +671,21 @@ void score(const run_configuration& c, run_findings& f) {
                                             f.scores.specificity, f.scores.specificity_used.seed);
 }
 
-int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
+// The phases' outcome that ended the run, and the records that replace
+// the file of -i (run_in_process).
+struct run_extras {
+    const alignment_records* records = nullptr;
+    phase_outcome ended;
+};
+
+int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io, run_extras& x) {
     phase_progress progress(io.err, search_progress_mode(c, io));
-    phase_outcome o = load(c, f, progress);
-    if (!o.goes_on()) return end_run(s, o);
+    phase_outcome o = load(c, f, progress, x.records);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     write_duplicate_names(c, f, io.err);
     if (!c.structure_file.empty()) {
         o = place_structure(c, f, io);
-        if (!o.goes_on()) return end_run(s, o);
+        if (!o.goes_on()) return end_run(s, x.ended = o);
     }
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
@@ -649,28 +693,28 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
     write_moved_reference(f, io.err);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
     o = code(c, f);
     write_disjunctive_columns(s, f.table.J);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
-    o = analyse(c, f, progress);
-    if (!o.goes_on()) return end_run(s, o);
+    o = analyse(c, f, progress, io);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 
     o = find_groups(c, f, s, io);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
     o = predict_sdps(c, f);
-    if (o.end == phase_end::failure) return end_run(s, o);
+    if (o.end == phase_end::failure) return end_run(s, x.ended = o);
     if (c.verbose) {
         write_cluster_coordinates(s.report, f.cluster_coordinates, f.groups);
         write_rank_lists(s.report, f.groups, f.initial_positions, f.table.labels, f.tables);
     }
     f.outcome = o.goes_on() ? run_outcome::sdps_predicted : run_outcome::no_sdp_predicted;
     write_predictions(s, f.groups, f.tables, f.predicted);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     write_conserved_positions(s, f.table.conserved, c.conserved_identity);
     return kSuccess;
 }
@@ -693,7 +737,8 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     streams s{out, report};
     try {
         run_findings findings;
-        int status = run_phases(config, findings, s, io);
+        run_extras extras;
+        int status = run_phases(config, findings, s, io, extras);
         // A report that could not be written (a full disk) is not a result.
         if (!report.flush()) {
             write_failure(out, nullptr, failed(failure::report_not_written, config.outfile));
@@ -715,6 +760,100 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     } catch (const std::bad_alloc&) {
         return end_run(s, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"));
     }
+}
+
+namespace {
+
+// -o as the parser needs it, naming no file that is written.
+const char* const kReportInMemory = "(report in memory)";
+
+// The words after the program's name as an argument vector, with -o.
+std::vector<const char*> argument_vector(const std::vector<std::string>& words, const std::string& report) {
+    std::vector<const char*> argv{"grovet"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back("-o");
+    argv.push_back(report.c_str());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// A failure the phases did not return: written as run() writes it, with
+// the report as far as it got.
+void end_in_process(in_process_run& r, const phase_outcome& o, std::ostream& out, std::ostream* report) {
+    write_failure(out, report, o);
+    r.end = input_failure(o.why) ? run_end::bad_input : run_end::failed_analysis;
+    r.failure = failure_lines(o);
+}
+
+// The phases and the scores, with the failures of run() as values.
+void run_phases_in_process(in_process_run& r, const alignment_records* records, const console& io) {
+    std::ostringstream report;
+    streams s{io.out, report};
+    auto findings = std::make_shared<run_findings>();
+    run_extras extras;
+    extras.records = records;
+    try {
+        const int status = run_phases(r.config, *findings, s, io, extras);
+        r.report = report.str();
+        if (status != kSuccess) {
+            r.end = input_failure(extras.ended.why) ? run_end::bad_input : run_end::failed_analysis;
+            r.failure = failure_lines(extras.ended);
+            return;
+        }
+        score(r.config, *findings);
+        r.findings = std::move(findings);
+    } catch (const NEWMAT::BaseException&) {
+        const char* what = NEWMAT::BaseException::what();
+        end_in_process(r, failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"), io.out,
+                       nullptr);
+        r.report = report.str();
+    } catch (const std::bad_alloc&) {
+        end_in_process(r, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"),
+                       io.out, &report);
+        r.report = report.str();
+    }
+}
+
+}  // namespace
+
+in_process_run run_in_process(const std::vector<std::string>& words, const alignment_records* records,
+                              const console& io, const build_settings& settings) {
+    in_process_run r;
+    r.words = words;
+    r.settings = settings;
+    forget_uniform_state();
+    seqio::set_aln_form(seqio::AlnForm::detect);
+    const std::string report = kReportInMemory;
+    const std::vector<const char*> argv = argument_vector(words, report);
+    r.config = default_configuration(settings);
+    if (parse_command_line(static_cast<int>(argv.size()) - 1, argv.data(), r.config, io.out) != parse_status::ok) {
+        r.end = run_end::bad_input;
+        return r;
+    }
+    // The command that repeats the run, without the -o of the parser.
+    r.config.command_line = seqio::command_text("grovet", static_cast<int>(argv.size()) - 3, argv.data());
+    run_phases_in_process(r, records, io);
+    return r;
+}
+
+bool write_in_process(const in_process_run& run, const std::vector<std::string>& output_words,
+                      const std::string& report_file, std::ostream& out) {
+    std::vector<std::string> words = run.words;
+    words.insert(words.end(), output_words.begin(), output_words.end());
+    const std::string report = report_file.empty() ? std::string(kReportInMemory) : report_file;
+    const std::vector<const char*> argv = argument_vector(words, report);
+    run_configuration c = default_configuration(run.settings);
+    if (parse_command_line(static_cast<int>(argv.size()) - 1, argv.data(), c, out) != parse_status::ok) return false;
+    c.command_line = run.config.command_line;
+    if (!check_output_folders(c, out)) return false;
+    std::string file, reason;
+    if (!report_file.empty() && !seqio::write_file_atomically(report_file, run.report, reason)) {
+        write_failure(out, nullptr, failed(failure::output_not_written, report_file, reason));
+        return false;
+    }
+    if (!run.findings || write_outputs(c, *run.findings, file, reason)) return true;
+    write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
+    return false;
 }
 
 }  // namespace grovet
