@@ -2,7 +2,9 @@
 
 Each carries the program's own message: ``str(error)`` is its lines without
 their leading tabs and without the closing "Execution aborted" line, and
-``error.output`` is the text exactly as the command line would print it.
+``error.output`` the failure's text exactly as the command line prints it;
+``error.messages`` and ``error.log`` are everything the run would have
+printed on standard output and standard error up to the failure.
 """
 
 from __future__ import annotations
@@ -22,13 +24,17 @@ class SuiteError(Exception):
     """A run that ended as the program would end with status 1."""
 
     output: str
+    messages: str
+    log: str
 
-    def __init__(self, output: str) -> None:
+    def __init__(self, output: str, messages: str = "", log: str = "") -> None:
         super().__init__(_message(output))
         self.output = output
+        self.messages = messages or output
+        self.log = log
 
-    def __reduce__(self) -> tuple[type, tuple[str]]:
-        return (type(self), (self.output,))
+    def __reduce__(self) -> tuple[type, tuple[str, str, str]]:
+        return (type(self), (self.output, self.messages, self.log))
 
 
 class InputError(SuiteError, ValueError):

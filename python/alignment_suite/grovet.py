@@ -52,9 +52,8 @@ def _script_directory() -> str:
 
 
 def _raise_failure(run: Any) -> None:
-    if run.end == "bad_input":
-        raise InputError(run.failure or run.out)
-    raise AnalysisError(run.failure or run.out)
+    kind = InputError if run.end == "bad_input" else AnalysisError
+    raise kind(run.failure or run.out, run.out, run.err)
 
 
 class GrovetResult:

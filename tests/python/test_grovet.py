@@ -1,0 +1,154 @@
+"""grovet from Python against the command line: the same tables, report
+and files for the same seed, records in memory as a file, negative results
+as results."""
+
+from __future__ import annotations
+
+import pickle
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+import pytest
+
+from alignment_suite import InputError, grovet, read_table
+from conftest import EXAMPLES, fasta_records, run_program, shared_file, stable_lines
+
+EXAMPLE = EXAMPLES / "subfamilies.fasta"
+TABLES = ("columns", "sequences", "groups")
+
+
+def command_line_run(tmp_path: Path, alignment: Path, *args: str):
+    return run_program("grovet", ["-i", str(alignment), "-o", "out.report", "--tsv", "t", *args], tmp_path / "cli")
+
+
+def assert_same_as_command_line(result: grovet.GrovetResult, cli) -> None:
+    assert cli.status == 0
+    assert result.report == cli.text("out.report")
+    for k, table in enumerate(TABLES):
+        text = cli.text(f"t.{table}.tsv")
+        assert stable_lines(result.tables_text[k]) == stable_lines(text)
+        pd.testing.assert_frame_equal(getattr(result, table), read_table(cli.folder / f"t.{table}.tsv"))
+    assert result.messages == cli.stdout.decode()
+
+
+@pytest.mark.parametrize(
+    "alignment, args, keywords",
+    [
+        (EXAMPLE, ["--seed", "7"], {"seed": 7}),
+        (EXAMPLE, ["--seed", "3", "--weights", "henikoff", "--shuffles", "200", "-x", "3"],
+         {"seed": 3, "weights": "henikoff", "shuffles": 200, "axes": 3}),
+        (EXAMPLE, ["-f", str(EXAMPLES / "subfamilies.functions.tsv")],
+         {"groups": EXAMPLES / "subfamilies.functions.tsv"}),
+    ],
+    ids=["seeded", "options", "function_coding"],
+)
+def test_tables_and_report_equal_the_command_line(tmp_path, alignment, args, keywords):
+    result = grovet.analyse(alignment, **keywords)
+    assert_same_as_command_line(result, command_line_run(tmp_path, alignment, *args))
+
+
+def test_real_family_equals_the_command_line(tmp_path):
+    family = shared_file("families", "s1a_trypsin_chymotrypsin_elastase.fasta")
+    result = grovet.analyse(family, seed=11, max_groups=6, passes=200, threads=2)
+    cli = command_line_run(tmp_path, family, "--seed", "11", "--max-groups", "6", "--passes", "200", "--threads", "2")
+    assert_same_as_command_line(result, cli)
+    assert len(result.sequences) == 322
+
+
+def test_dtypes_are_those_of_the_tables():
+    result = grovet.analyse(EXAMPLE, seed=1)
+    columns = result.columns
+    assert columns["column"].dtype == np.int64
+    assert columns["gap_fraction"].dtype == np.float64
+    assert columns["mi_z"].dtype == np.float64
+    assert columns["sdp"].dtype == object and set(columns["sdp"]) == {"yes", "no"}
+    assert result.sequences["name"].tolist() == [name for name, _ in fasta_records(EXAMPLE)]
+    # The coordinates are the table's axes at full precision.
+    np.testing.assert_allclose(result.coordinates, result.sequences[["axis1", "axis2", "axis3"]].to_numpy(), rtol=1e-7)
+    assert result.sdp_columns[:6] == [10, 25, 33, 47, 61, 78]
+    assert result.sdps["column"].tolist() == result.sdp_columns
+    assert result.outcome is grovet.Outcome.SDPS_PREDICTED
+    assert result.seed == 1
+
+
+def test_records_in_memory_equal_the_file():
+    from_file = grovet.analyse(EXAMPLE, seed=5)
+    records = fasta_records(EXAMPLE)
+    from_records = grovet.analyse(records, seed=5)
+    for table in TABLES:
+        pd.testing.assert_frame_equal(getattr(from_records, table), getattr(from_file, table))
+    assert from_records.report == from_file.report
+    # Lower case and '.' read as a file reads them.
+    lowered = [(name, sequence.lower().replace("-", ".")) for name, sequence in records]
+    pd.testing.assert_frame_equal(grovet.analyse(lowered, seed=5).columns, from_file.columns)
+
+
+def test_biopython_alignment_equals_the_file():
+    align_io = pytest.importorskip("Bio.AlignIO")
+    alignment = align_io.read(str(EXAMPLE), "fasta")
+    pd.testing.assert_frame_equal(grovet.analyse(alignment, seed=2).columns, grovet.analyse(EXAMPLE, seed=2).columns)
+
+
+def test_seed_drawn_from_the_clock_repeats_the_run():
+    first = grovet.analyse(EXAMPLE)
+    assert first.seed is not None and f"Random seed: {first.seed}" in first.log
+    again = grovet.analyse(EXAMPLE, seed=first.seed)
+    pd.testing.assert_frame_equal(again.columns, first.columns)
+
+
+def test_negative_result_is_a_result(tmp_path):
+    # Every sequence its own function: no group reaches the minimum size.
+    records = fasta_records(EXAMPLE)[:6]
+    result = grovet.analyse(records, axes=2, number_of_groups=2, minimum_group_size=10, seed=1)
+    assert result.outcome is grovet.Outcome.NOT_ENOUGH_GROUP_DIVERSITY
+    assert "GD: NO" in result.report
+    assert result.sdp_columns == [] and result.sdps.empty
+
+
+def test_progress_receives_the_lines_and_its_exception_ends_the_run():
+    lines: list[str] = []
+    result = grovet.analyse(EXAMPLE, seed=1, progress=lines.append)
+    assert "\tStable cluster results have been found" in lines
+    assert any(line.startswith("k-means: 2 groups") for line in lines)
+    assert "k-means: 2 groups" in result.log
+
+    def fails(line: str) -> None:
+        raise LookupError("stop here")
+
+    with pytest.raises(LookupError, match="stop here"):
+        grovet.analyse(EXAMPLE, seed=1, progress=fails)
+
+
+def test_write_uses_the_command_line_writers(tmp_path):
+    result = grovet.analyse(EXAMPLE, seed=4)
+    cli = run_program(
+        "grovet",
+        ["-i", str(EXAMPLE), "-o", "x.report", "--seed", "4", "--tsv", "x", "--jalview", "x", "--pymol", "x.pml"],
+        tmp_path / "cli",
+    )
+    written = result.write(tmp_path / "x", jalview=True, pymol=True)
+    assert sorted(Path(f).name for f in written) == sorted(cli.files)
+    for name, content in cli.files.items():
+        assert stable_lines((tmp_path / name).read_text()) == stable_lines(content.decode()), name
+    # The output checks of the command line, with its message.
+    with pytest.raises(InputError, match="cannot be written") as refused:
+        result.write(tmp_path / "no" / "such" / "folder")
+    assert refused.value.output.startswith("\tError: ")
+    with pytest.raises(InputError, match="--structure-out"):
+        result.write(tmp_path / "y", structure_out=tmp_path / "y.txt")
+
+
+def test_pickled_result_keeps_its_tables_and_writes_the_same_files(tmp_path):
+    result = grovet.analyse(fasta_records(EXAMPLE), seed=9)
+    copy = pickle.loads(pickle.dumps(result))
+    for table in TABLES:
+        pd.testing.assert_frame_equal(getattr(copy, table), getattr(result, table))
+    np.testing.assert_array_equal(copy.coordinates, result.coordinates)
+    assert copy.report == result.report and copy.outcome is result.outcome
+    result.write(tmp_path / "a")
+    copy.write(tmp_path / "b")
+    for ending in (".report", ".columns.tsv", ".sequences.tsv", ".groups.tsv"):
+        a = (tmp_path / f"a{ending}").read_text()
+        b = (tmp_path / f"b{ending}").read_text()
+        assert stable_lines(a) == stable_lines(b), ending
