@@ -7,8 +7,8 @@ pandas tables and NumPy arrays and failures as exceptions.
     >>> result.sdps[["column", "average_rank"]]
 """
 
-from . import grovet
+from . import grovet, pelmic, purlex
 from .errors import AnalysisError, InputError, SuiteError
 from .tables import read_table
 
-__all__ = ["grovet", "InputError", "AnalysisError", "SuiteError", "read_table"]
+__all__ = ["grovet", "pelmic", "purlex", "InputError", "AnalysisError", "SuiteError", "read_table"]
