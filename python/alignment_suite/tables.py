@@ -23,7 +23,6 @@ _TEXT_COLUMNS = frozenset(
         "name",
         "group",
         "reference_residue",
-        "reference_number",
         "status",
         "sdp",
         "complete_partition",
@@ -49,20 +48,29 @@ def _split(text: str) -> tuple[list[str], str]:
     return header, body
 
 
+# Whole numbers that a "-" leaves out (a column where the reference has no
+# residue): nullable integers.
+_NUMBERS_WITH_GAPS = frozenset({"reference_number"})
+
+
 def table_from_text(text: str) -> pd.DataFrame:
     """A table's text (its "#" lines, a header line, rows) as a DataFrame:
-    text columns as str, the others numbers with "NA" as missing."""
+    text columns as str, the others numbers with "NA" as missing, the
+    reference's residue numbers as nullable integers ("-": missing)."""
     _, body = _split(text)
     columns = body.split("\n", 1)[0].rstrip("\r").split("\t")
     text_columns = [c for c in columns if _is_text(c)]
-    return pd.read_csv(
+    frame = pd.read_csv(
         io.StringIO(body),
         sep="\t",
         dtype={c: str for c in text_columns},
         keep_default_na=False,
-        na_values={c: ["NA"] for c in columns if not _is_text(c)},
+        na_values={c: ["NA", "-"] if c in _NUMBERS_WITH_GAPS else ["NA"] for c in columns if not _is_text(c)},
         quoting=3,  # csv.QUOTE_NONE: a quote is a character of a name
     )
+    for column in _NUMBERS_WITH_GAPS & set(frame.columns):
+        frame[column] = frame[column].astype("Int64")
+    return frame
 
 
 def header_fields(text: str) -> dict[str, str]:

@@ -63,6 +63,7 @@ def test_dtypes_are_those_of_the_tables():
     assert columns["gap_fraction"].dtype == np.float64
     assert columns["mi_z"].dtype == np.float64
     assert columns["sdp"].dtype == object and set(columns["sdp"]) == {"yes", "no"}
+    assert str(columns["reference_number"].dtype) == "Int64"
     assert result.sequences["name"].tolist() == [name for name, _ in fasta_records(EXAMPLE)]
     # The coordinates are the table's axes at full precision.
     np.testing.assert_allclose(result.coordinates, result.sequences[["axis1", "axis2", "axis3"]].to_numpy(), rtol=1e-7)
