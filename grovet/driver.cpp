@@ -817,7 +817,8 @@ void run_phases_in_process(in_process_run& r, const alignment_records* records, 
 }  // namespace
 
 in_process_run run_in_process(const std::vector<std::string>& words, const alignment_records* records,
-                              const console& io, const build_settings& settings) {
+                              const console& io, const build_settings& settings,
+                              const std::vector<std::string>* shown_words) {
     in_process_run r;
     r.words = words;
     r.settings = settings;
@@ -831,7 +832,8 @@ in_process_run run_in_process(const std::vector<std::string>& words, const align
         return r;
     }
     // The command that repeats the run, without the -o of the parser.
-    r.config.command_line = seqio::command_text("grovet", static_cast<int>(argv.size()) - 3, argv.data());
+    const std::vector<const char*> shown = shown_words ? argument_vector(*shown_words, report) : argv;
+    r.config.command_line = seqio::command_text("grovet", static_cast<int>(shown.size()) - 3, shown.data());
     run_phases_in_process(r, records, io);
     return r;
 }

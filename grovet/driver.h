@@ -56,8 +56,11 @@ struct in_process_run {
 // `records`, when given, replace the alignment file of -i, whose value the
 // messages then show. Nothing ends the process; the generator and the
 // alignment form are the calling thread's, started afresh.
+// `shown_words`, when given, are the words the files' headers show as the
+// command instead (a file the caller made stands for what it was given).
 in_process_run run_in_process(const std::vector<std::string>& words, const alignment_records* records,
-                              const console& io, const build_settings& settings);
+                              const console& io, const build_settings& settings,
+                              const std::vector<std::string>* shown_words = nullptr);
 
 // Writes the outputs that `output_words` ask for (--tsv, --html and the
 // other output options, checked as on the command line) of a complete

@@ -11,6 +11,7 @@ from __future__ import annotations
 
 import enum
 import os
+import tempfile
 from collections.abc import Callable, Mapping
 from pathlib import Path
 from typing import Any, Optional, Union
@@ -51,11 +52,6 @@ def _script_directory() -> str:
     return str(here.parents[3] / "share" / "grovet") + "/"
 
 
-def _raise_failure(run: Any) -> None:
-    kind = InputError if run.end == "bad_input" else AnalysisError
-    raise kind(run.failure or run.out, run.out, run.err)
-
-
 class GrovetResult:
     """One complete grovet run.
 
@@ -68,16 +64,16 @@ class GrovetResult:
     standard error.
     """
 
-    def __init__(self, run: Any, recipe: dict[str, Any]) -> None:
+    def __init__(self, run: Any, recipe: dict[str, Any], shown: Callable[[str], str] = str) -> None:
         self._run: Any = run
         self._recipe = recipe
-        self.report: str = run.report
-        self.messages: str = run.out
-        self.log: str = run.err
+        self.report: str = shown(run.report)
+        self.messages: str = shown(run.out)
+        self.log: str = shown(run.err)
         self.command_line: str = run.command_line
         self.outcome = Outcome(run.outcome)
         self.seed: Optional[int] = run.seed if run.seeded else None
-        self.tables_text: tuple[str, str, str] = tuple(run.tables)  # type: ignore[assignment]
+        self.tables_text: tuple[str, str, str] = tuple(shown(t) for t in run.tables)  # type: ignore[assignment]
         self.columns: pd.DataFrame = table_from_text(self.tables_text[0])
         self.sequences: pd.DataFrame = table_from_text(self.tables_text[1])
         self.groups: pd.DataFrame = table_from_text(self.tables_text[2])
@@ -163,7 +159,7 @@ class GrovetResult:
             recipe = dict(self._recipe)
             if self.seed is not None:
                 recipe["words"] = recipe["words"] + [b"--seed", str(self.seed).encode()]
-            self._run = _run(**recipe)
+            self._run = _run(**recipe)[0]
         return self._run
 
 
@@ -179,21 +175,65 @@ def _files_written(outputs: Mapping[str, Optional[str]], report_file: str) -> li
     return files
 
 
+# What -f shows for groups given as a mapping, in messages and headers.
+MEMORY_GROUPS = "(groups)"
+
+
+def _function_coding(groups: Mapping[str, str]) -> str:
+    """A mapping of sequence names to groups as a function-coding file: one
+    function per group, each sequence wholly in its own."""
+    labels: list[str] = []
+    for name, label in groups.items():
+        if not isinstance(name, str) or not isinstance(label, str):
+            raise TypeError(f"groups maps sequence names (str) to group names (str); not {name!r}: {label!r}")
+        for text in (name, label):
+            if any(c in text for c in "\t\r\n") or not text:
+                raise InputError(f"Error: a sequence or group name of groups is empty or holds a tab or a line end: {text!r}")
+        if label not in labels:
+            labels.append(label)
+    lines = ["\t".join(labels)]
+    for name, label in groups.items():
+        lines.append("\t".join([name] + ["1" if label == other else "0" for other in labels]))
+    return "\n".join(lines) + "\n"
+
+
 def _run(
     words: list[bytes],
     names: Optional[list[str]],
     rows: Optional[list[str]],
     progress: Optional[Callable[[str], None]] = None,
-) -> Any:
-    run = _native.grovet_analyse(words, names, rows, _script_directory(), progress)
-    if run.end != "complete":
-        _raise_failure(run)
-    return run
+    groups: Optional[dict[str, str]] = None,
+) -> tuple[Any, Callable[[str], str]]:
+    """The native run, and how its texts name a file made for it."""
+    if groups is None:
+        run = _native.grovet_analyse(words, names, rows, _script_directory(), progress)
+        _check(run, str)
+        return run, str
+    with tempfile.TemporaryDirectory(prefix="grovet-groups-") as folder:
+        path = os.path.join(folder, "groups.tsv")
+        with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write(_function_coding(groups))
+
+        def shown(text: str) -> str:
+            return text.replace(path, MEMORY_GROUPS)
+
+        file_words = words + [b"-f", os.fsencode(path)]
+        shown_words = words + [b"-f", MEMORY_GROUPS.encode()]
+        run = _native.grovet_analyse(file_words, names, rows, _script_directory(), progress, shown_words)
+        _check(run, shown)
+        return run, shown
+
+
+def _check(run: Any, shown: Callable[[str], str]) -> None:
+    if run.end == "complete":
+        return
+    kind = InputError if run.end == "bad_input" else AnalysisError
+    raise kind(shown(run.failure or run.out), shown(run.out), shown(run.err))
 
 
 def analyse(
     alignment: Union[PathLike, Records],
-    groups: Optional[PathLike] = None,
+    groups: Union[PathLike, Mapping[str, str], None] = None,
     *,
     functions: Optional[PathLike] = None,
     structure: Optional[PathLike] = None,
@@ -224,8 +264,10 @@ def analyse(
     records in memory (a list of (name, sequence) pairs, or a Biopython
     MultipleSeqAlignment).
 
-    ``groups`` (or ``functions``) is a function-coding file, as -f: the
-    groups are then given, not searched. The other keywords are the
+    ``groups`` gives the groups instead of searching them: a mapping of
+    every sequence name to its group's name, or (as ``functions``) a
+    function-coding file, as -f. Messages and headers show a mapping as
+    "(groups)". The other keywords are the
     command line's options: ``axes`` -x, ``number_of_groups`` -k,
     ``iterations`` -n, ``gap_percent`` -g, ``similarity_percent`` -s,
     ``residue_percent`` -r, ``rank_cutoff`` -c, ``minimum_group_size`` -m,
@@ -244,8 +286,14 @@ def analyse(
     if groups is not None and functions is not None:
         raise TypeError("give the function-coding file as groups or as functions, not both")
     coding = groups if groups is not None else functions
-    if coding is not None and not is_path(coding):
-        raise TypeError(f"groups is the path of a function-coding file; not {type(coding).__name__!r}")
+    mapping: Optional[dict[str, str]] = None
+    if isinstance(coding, Mapping):
+        mapping = dict(coding)
+        coding = None
+    elif coding is not None and not is_path(coding):
+        raise TypeError(
+            f"groups is a mapping of sequence names to groups or a function-coding file; not {type(coding).__name__!r}"
+        )
     names: Optional[list[str]] = None
     rows: Optional[list[str]] = None
     if is_path(alignment):
@@ -283,6 +331,6 @@ def analyse(
         "--progress": progress is not None,
     }
     words = option_words(short) + option_words(long)
-    run = _run(words, names, rows, progress)
-    recipe = {"words": words, "names": names, "rows": rows}
-    return GrovetResult(run, recipe)
+    run, shown = _run(words, names, rows, progress, mapping)
+    recipe = {"words": words, "names": names, "rows": rows, "groups": mapping}
+    return GrovetResult(run, recipe, shown)

@@ -62,7 +62,8 @@ void summarise_run(grovet_run& r) {
 std::unique_ptr<grovet_run> analyse(const std::vector<std::string>& words,
                                     const std::optional<std::vector<std::string>>& names,
                                     const std::optional<std::vector<std::string>>& rows,
-                                    const std::string& script_directory, py::object progress_callback) {
+                                    const std::string& script_directory, py::object progress_callback,
+                                    const std::optional<std::vector<std::string>>& shown_words) {
     auto r = std::make_unique<grovet_run>();
     r->script_directory = script_directory;
     grovet::build_settings settings = grovet::compiled_settings();
@@ -77,7 +78,8 @@ std::unique_ptr<grovet_run> analyse(const std::vector<std::string>& words,
         line_buffer out_buffer(progress), err_buffer(progress);
         std::ostream out(&out_buffer), err(&err_buffer);
         grovet::console io{out, err, false, [&progress] { progress.poll(); }};
-        r->run = grovet::run_in_process(words, names ? &records : nullptr, io, settings);
+        r->run = grovet::run_in_process(words, names ? &records : nullptr, io, settings,
+                                        shown_words ? &*shown_words : nullptr);
         r->out = out_buffer.text();
         r->err = err_buffer.text();
         summarise_run(*r);
@@ -150,9 +152,9 @@ void add_grovet(py::module_& m) {
         .def("coordinates", &coordinates)
         .def("write", &write, py::arg("output_words"), py::arg("report_file"));
     m.def("grovet_analyse", &analyse, py::arg("words"), py::arg("names"), py::arg("rows"),
-          py::arg("script_directory"), py::arg("progress"),
+          py::arg("script_directory"), py::arg("progress"), py::arg("shown_words") = py::none(),
           "Runs grovet with these command-line words (the report kept in memory); the records, when given, "
-          "replace the file of -i.");
+          "replace the file of -i; the shown words, when given, are the command of the files' headers.");
 }
 
 }  // namespace alignment_suite

@@ -153,3 +153,43 @@ def test_pickled_result_keeps_its_tables_and_writes_the_same_files(tmp_path):
         a = (tmp_path / f"a{ending}").read_text()
         b = (tmp_path / f"b{ending}").read_text()
         assert stable_lines(a) == stable_lines(b), ending
+
+
+def example_groups() -> dict[str, str]:
+    lines = (EXAMPLES / "subfamilies.functions.tsv").read_text().splitlines()
+    labels = lines[0].split("\t")
+    groups = {}
+    for line in lines[1:]:
+        name, *values = line.split("\t")
+        groups[name] = labels[[float(v) for v in values].index(1.0)]
+    return groups
+
+
+def test_groups_as_a_mapping_equal_the_function_coding_file(tmp_path):
+    from_file = grovet.analyse(EXAMPLE, EXAMPLES / "subfamilies.functions.tsv")
+    from_mapping = grovet.analyse(fasta_records(EXAMPLE), example_groups())
+    assert from_mapping.report == from_file.report
+    for table in TABLES:
+        pd.testing.assert_frame_equal(getattr(from_mapping, table), getattr(from_file, table))
+    assert from_mapping.header["command"] == "grovet -i '(records)' -f '(groups)'"
+    # After pickling, write runs the analysis again from the same mapping.
+    copy = pickle.loads(pickle.dumps(from_mapping))
+    copy.write(tmp_path / "m")
+    assert (tmp_path / "m.report").read_text() == from_file.report
+
+
+@pytest.mark.parametrize(
+    "change, error, message",
+    [
+        (lambda g: g.pop("kinase_like_1"), InputError, "Error loading file (groups)\nSequence kinase_like_1 not found in (groups)"),
+        (lambda g: g.update({"kinase_like_1": "a\tb"}), InputError, "holds a tab"),
+        (lambda g: g.update({"kinase_like_1": 3}), TypeError, "group names"),
+    ],
+    ids=["sequence_missing", "tab_in_a_name", "not_a_name"],
+)
+def test_bad_groups_are_refused(change, error, message):
+    groups = example_groups()
+    change(groups)
+    with pytest.raises(error) as refused:
+        grovet.analyse(EXAMPLE, groups)
+    assert message in str(refused.value)
