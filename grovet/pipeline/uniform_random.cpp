@@ -14,9 +14,11 @@ namespace grovet {
 namespace {
 // One state per thread: the search draws on the thread that runs the
 // analysis only, so that two analyses in one process (the Python module's
-// threads) never share a sequence.
-thread_local std::int32_t s1 = 0;
-thread_local std::int32_t s2 = 0;
+// threads) never share a sequence. Initial-exec: in the Python module, a
+// shared object, the general model would look the state up through a call
+// at every draw, the k-means starts' hottest path.
+thread_local std::int32_t s1 __attribute__((tls_model("initial-exec"))) = 0;
+thread_local std::int32_t s2 __attribute__((tls_model("initial-exec"))) = 0;
 constexpr std::int32_t m1 = 2147483563;
 constexpr std::int32_t m2 = 2147483399;
 }  // namespace
