@@ -12,6 +12,7 @@ if ! "$python" -c 'import mypy' 2>/dev/null; then
     echo "SKIP: mypy is not installed for $python (Debian package mypy)"
     exit 77
 fi
+source "$(dirname "$0")/sanitizer_runtimes.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cat >"$work/mypy.ini" <<'INI'
