@@ -16,14 +16,20 @@ def is_path(value: object) -> bool:
 
 
 def word(value: object) -> bytes:
-    """A word of the command line: paths as the file system spells them."""
+    """A word of the command line: paths as the file system spells them. A
+    NUL byte would end the word early, as it ends a path: refused, as
+    open() refuses it."""
     if isinstance(value, bytes):
-        return value
-    if isinstance(value, os.PathLike):
-        return os.fsencode(value)
-    if isinstance(value, bool):
-        return b"yes" if value else b"no"
-    return os.fsencode(str(value))
+        spelled = value
+    elif isinstance(value, os.PathLike):
+        spelled = os.fsencode(value)
+    elif isinstance(value, bool):
+        spelled = b"yes" if value else b"no"
+    else:
+        spelled = os.fsencode(str(value))
+    if b"\0" in spelled:
+        raise ValueError(f"embedded null byte in {value!r}")
+    return spelled
 
 
 def option_words(options: Mapping[str, object]) -> list[bytes]:

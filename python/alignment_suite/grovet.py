@@ -187,8 +187,10 @@ def _function_coding(groups: Mapping[str, str]) -> str:
         if not isinstance(name, str) or not isinstance(label, str):
             raise TypeError(f"groups maps sequence names (str) to group names (str); not {name!r}: {label!r}")
         for text in (name, label):
-            if any(c in text for c in "\t\r\n") or not text:
-                raise InputError(f"Error: a sequence or group name of groups is empty or holds a tab or a line end: {text!r}")
+            if any(c in text for c in "\t\r\n\0") or not text:
+                raise InputError(
+                    f"Error: a sequence or group name of groups is empty or holds a tab, a line end or a NUL: {text!r}"
+                )
         if label not in labels:
             labels.append(label)
     lines = ["\t".join(labels)]
@@ -283,6 +285,8 @@ def analyse(
     Raises InputError for what cannot be used, AnalysisError for an
     analysis that cannot proceed; a negative result is a result.
     """
+    if progress is not None and not callable(progress):
+        raise TypeError(f"progress is a callable taking each line (str); not {type(progress).__name__!r}")
     if groups is not None and functions is not None:
         raise TypeError("give the function-coding file as groups or as functions, not both")
     coding = groups if groups is not None else functions

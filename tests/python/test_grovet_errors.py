@@ -147,3 +147,19 @@ def test_file_names_that_are_not_utf8(tmp_path):
     with pytest.raises(InputError) as refused:
         grovet.analyse(tmp_path / os.fsdecode(b"gone\xfe.fasta"))
     assert os.fsencode(str(refused.value)).count(b"gone\xfe.fasta") == 1
+
+
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (lambda: grovet.analyse(str(EXAMPLE) + "\0.txt"), ValueError, "embedded null byte"),
+        (lambda: grovet.analyse(EXAMPLE, reference="kinase\0_like_1"), ValueError, "embedded null byte"),
+        (lambda: grovet.analyse(EXAMPLE, progress=5), TypeError, "progress is a callable"),
+        (lambda: grovet.analyse(EXAMPLE, groups=3.5), TypeError, "groups is a mapping"),
+        (lambda: grovet.analyse(EXAMPLE, groups={}, functions=EXAMPLE), TypeError, "not both"),
+    ],
+    ids=["nul_in_path", "nul_in_value", "progress_not_callable", "groups_not_a_mapping", "groups_twice"],
+)
+def test_arguments_python_refuses_before_the_program(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
