@@ -4,6 +4,7 @@
 // storage a run has taken is not counted twice.
 #include "seqio/memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,9 @@ namespace seqio {
 
 namespace {
 
-std::size_t g_booked = 0;
+// Read by grovet's runs in other threads of the Python module while a run
+// of pelmic or purlex books.
+std::atomic<std::size_t> g_booked{0};
 run_storage_scope* g_scope = nullptr;
 
 // Address space in use by the process, in bytes; 0 when unknown.

@@ -8,6 +8,7 @@ from __future__ import annotations
 import os
 import re
 import shlex
+import subprocess
 import threading
 from pathlib import Path
 
@@ -156,3 +157,53 @@ def test_two_threads_take_turns_and_agree():
     assert len(results) == 3
     for table in results:
         pd.testing.assert_frame_equal(table, alone)
+
+
+@pytest.fixture(scope="module")
+def generated(tmp_path_factory) -> Path:
+    """The large hostile inputs, written once for this file's cases."""
+    folder = tmp_path_factory.mktemp("generated") / "gen"
+    subprocess.run(["bash", str(REPO / "tests" / "data" / "hostile" / "generate.sh"), str(folder)], check=True,
+                   stdout=subprocess.DEVNULL)
+    return folder
+
+
+def hostile_rows(program: str) -> list[tuple[str, int, str, str]]:
+    rows = []
+    for line in (REPO / "tests" / program / "hostile.tsv").read_text().splitlines():
+        if not line or line.startswith("#"):
+            continue
+        name, status, fragment, args = line.split("\t", 3)
+        # An address-space limit would hold for the whole test process; a
+        # shell construct needs the hostile runner.
+        if args.startswith("limit=") or "$(" in args or "`" in args:
+            continue
+        rows.append((program, name, int(status), fragment, args))
+    return rows
+
+
+HOSTILE_CASES = hostile_rows("pelmic") + hostile_rows("purlex")
+
+
+@pytest.mark.parametrize("program, name, status, fragment, args", HOSTILE_CASES,
+                         ids=[f"{c[0]}-{c[1]}" for c in HOSTILE_CASES])
+def test_hostile_case_in_process_ends_as_the_program_does(tmp_path, monkeypatch, generated, program, name, status,
+                                                          fragment, args):
+    words = shlex.split(args)
+    cli = run_program(program, words, tmp_path / "cli")
+    if "gen/" in args:
+        (tmp_path / "cli" / "gen").symlink_to(generated)
+        cli = run_program(program, words, tmp_path / "cli")
+    monkeypatch.chdir(tmp_path / "cli")
+    got_status, out, err = RUNS[program]([os.fsencode(w) for w in words])
+    # The step of a memory message depends on the memory free at the time.
+    def steady(text: bytes) -> bytes:
+        return re.sub(rb"(Step:|Paso) [0-9]+", rb"\1 N", text)
+
+    got = (got_status, steady(out.encode("utf-8", "surrogateescape")), err.encode("utf-8", "surrogateescape"))
+    assert got == (cli.status, steady(cli.stdout), cli.stderr)
+    assert got_status == status
+    if fragment.startswith("stderr:"):
+        assert fragment[len("stderr:"):] in err
+    elif fragment != "-":
+        assert fragment in out
