@@ -121,6 +121,7 @@ class GrovetResult:
         pymol: Union[bool, PathLike] = False,
         chimerax: Union[bool, PathLike] = False,
         structure_out: Optional[PathLike] = None,
+        structure_score: Optional[str] = None,
     ) -> list[str]:
         """Writes the run's files through the command line's writers, each
         file whole: PREFIX.report, the tables PREFIX.columns.tsv,
@@ -128,7 +129,8 @@ class GrovetResult:
         (PREFIX.html), the Jalview files (PREFIX.features, .annotations),
         the PyMOL script (PREFIX.pml), the ChimeraX commands (PREFIX.cxc)
         and the structure with scores as B-factors (a path ending in .pdb,
-        .ent, .cif or .mmcif). A path instead of True names that file.
+        .ent, .cif or .mmcif; structure_score as --structure-score). A path
+        instead of True names that file.
         Returns the files written; InputError when one cannot be."""
         base = os.fsdecode(prefix)
 
@@ -147,7 +149,8 @@ class GrovetResult:
         }
         report_file = base + ".report" if report else ""
         run = self._native_run()
-        ok, message = run.write(option_words(outputs), word(report_file))
+        words = option_words(outputs) + option_words({"--structure-score": structure_score})
+        ok, message = run.write(words, word(report_file))
         if not ok:
             raise InputError(message)
         return _files_written(outputs, report_file)

@@ -4,7 +4,9 @@ as results."""
 
 from __future__ import annotations
 
+import os
 import pickle
+import re
 from pathlib import Path
 
 import numpy as np
@@ -193,3 +195,41 @@ def test_bad_groups_are_refused(change, error, message):
     with pytest.raises(error) as refused:
         grovet.analyse(EXAMPLE, groups)
     assert message in str(refused.value)
+
+
+GOLDEN = Path(__file__).resolve().parents[1] / "grovet" / "golden"
+# The lines that carry the build, the day or the command (which the golden
+# runner's command names with its -o and output options).
+MASKED = re.compile(r"^(<!-- )?# (program|date|estimated search|command): .*$", re.M)
+
+
+def masked(text: str) -> str:
+    text = MASKED.sub(lambda m: f"{m.group(1) or ''}# {m.group(2)}: -", text)
+    return re.sub(r"<code>grovet [^<]*</code>", "<code>grovet -</code>", text)
+
+
+@pytest.mark.parametrize(
+    "case, structure, keywords, outputs",
+    [
+        ("structure_fixture", "data/structure/structure.pdb", {},
+         {"pymol": "fixture.pml", "chimerax": "fixture.cxc", "structure_out": "coloured.cif",
+          "html": "fixture.html"}),
+        ("structure_fixture_cif_gz", "data/structure/structure.cif.gz", {"chain": "A", "reference": "hyd2"},
+         {"structure_out": "coloured.pdb", "structure_score": "average_rank"}),
+    ],
+    ids=["pdb", "cif_gz"],
+)
+def test_structure_outputs_equal_the_golden_files(tmp_path, monkeypatch, case, structure, keywords, outputs):
+    (tmp_path / "data").symlink_to(Path(__file__).resolve().parents[1] / "grovet" / "data")
+    monkeypatch.chdir(tmp_path)
+    result = grovet.analyse("data/structure/structure.fasta", "data/structure/structure.tsv", similarity_percent=0,
+                            residue_percent=100, rank_cutoff=12, structure=structure, **keywords)
+    written = result.write("fixture", **outputs)
+    golden = GOLDEN / f"{case}.files"
+    assert masked((tmp_path / "fixture.report").read_text()) == masked((golden / "out.txt").read_text())
+    for file in written:
+        name = Path(file).name
+        if name != "fixture.report":
+            assert masked((tmp_path / name).read_text()) == masked((golden / name).read_text()), name
+    assert sorted(Path(f).name for f in written if not f.endswith(".report")) == sorted(
+        n for n in os.listdir(golden) if n != "out.txt")
