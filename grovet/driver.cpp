@@ -381,16 +381,13 @@ int leading_axes_read(const run_configuration& c) {
     return axes;
 }
 
-phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress, const console& io) {
+phase_outcome analyse(const run_configuration& c, run_findings& f, phase_progress& progress) {
     // The loading's and the cleaning's small blocks are free by now; giving
     // them back lowers the peak, which the analysis reaches next.
     malloc_trim(0);
     eigen_descomposition(
         f.analysis, f.table,
-        [&](const std::string& stage, double done, double total) {
-            if (io.poll) io.poll();
-            progress.advanced(stage, done, total);
-        },
+        [&](const std::string& stage, double done, double total) { progress.advanced(stage, done, total); },
         leading_axes_read(c));
     progress.finished("correspondence analysis: " + std::to_string(f.table.n) + " sequences, " +
                       std::to_string(f.table.J) + " disjunctive columns, " + std::to_string(f.analysis.m) +
@@ -679,7 +676,7 @@ struct run_extras {
 };
 
 int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io, run_extras& x) {
-    phase_progress progress(io.err, search_progress_mode(c, io));
+    phase_progress progress(io.err, search_progress_mode(c, io), io.poll);
     phase_outcome o = load(c, f, progress, x.records);
     if (!o.goes_on()) return end_run(s, x.ended = o);
     write_duplicate_names(c, f, io.err);
@@ -699,7 +696,7 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_disjunctive_columns(s, f.table.J);
     if (!o.goes_on()) return end_run(s, x.ended = o);
 
-    o = analyse(c, f, progress, io);
+    o = analyse(c, f, progress);
     if (!o.goes_on()) return end_run(s, x.ended = o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 
