@@ -798,7 +798,7 @@ void run_phases_in_process(in_process_run& r, const alignment_records* records, 
             return;
         }
         score(r.config, *findings);
-        r.findings = std::move(findings);
+        r.summary = std::make_shared<run_summary>(summarise(r.config, *findings));
     } catch (const NEWMAT::BaseException&) {
         const char* what = NEWMAT::BaseException::what();
         end_in_process(r, failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"), io.out,
@@ -850,7 +850,7 @@ bool write_in_process(const in_process_run& run, const std::vector<std::string>&
         write_failure(out, nullptr, failed(failure::output_not_written, report_file, reason));
         return false;
     }
-    if (!run.findings || write_outputs(c, *run.findings, file, reason)) return true;
+    if (!run.summary || write_summary_outputs(c, *run.summary, file, reason)) return true;
     write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
     return false;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "outputs/summary.h"
 #include "run_configuration.h"
-#include "run_findings.h"
 
 namespace grovet {
 
@@ -47,7 +47,9 @@ struct in_process_run {
     std::vector<std::string> words;
     build_settings settings{};
     run_configuration config;
-    std::shared_ptr<const run_findings> findings;  // a complete run, scored for the tables
+    // A complete run, scored: the summary that every output is written
+    // from (the findings themselves, far larger, are not kept).
+    std::shared_ptr<const run_summary> summary;
 };
 
 // The program's run inside the caller's process, as `run` with these words

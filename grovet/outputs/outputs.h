@@ -41,4 +41,8 @@ bool check_output_folders(const run_configuration& c, std::ostream& out);
 // written, returns its path in `failed` and why in `reason`.
 bool write_outputs(const run_configuration& c, const run_findings& f, std::string& failed, std::string& reason);
 
+// The same from the summary of the findings (which a caller may keep
+// without the findings: the Python module's results).
+bool write_summary_outputs(const run_configuration& c, const run_summary& s, std::string& failed, std::string& reason);
+
 }  // namespace grovet

@@ -52,11 +52,9 @@ struct grovet_run {
     std::vector<std::string> tables;
 };
 
-void summarise_run(grovet_run& r) {
-    if (!r.run.findings) return;
-    auto summary = std::make_shared<grovet::run_summary>(grovet::summarise(r.run.config, *r.run.findings));
-    r.tables = grovet::tsv_tables(r.run.config, *summary);
-    r.summary = std::move(summary);
+void make_tables(grovet_run& r) {
+    r.summary = r.run.summary;
+    if (r.summary) r.tables = grovet::tsv_tables(r.run.config, *r.summary);
 }
 
 std::unique_ptr<grovet_run> analyse(const std::vector<std::string>& words,
@@ -82,7 +80,7 @@ std::unique_ptr<grovet_run> analyse(const std::vector<std::string>& words,
                                         shown_words ? &*shown_words : nullptr);
         r->out = out_buffer.text();
         r->err = err_buffer.text();
-        summarise_run(*r);
+        make_tables(*r);
     }
     progress.raise_kept();
     return r;
@@ -136,7 +134,7 @@ void add_grovet(py::module_& m) {
         .def_property_readonly("command_line", [](const grovet_run& r) { return text_object(r.run.config.command_line); })
         .def_property_readonly("outcome",
                                [](const grovet_run& r) {
-                                   return r.run.findings ? outcome_name(r.run.findings->outcome) : "";
+                                   return r.summary ? outcome_name(r.summary->outcome) : "";
                                })
         .def_property_readonly("seeded", [](const grovet_run& r) { return r.summary && r.summary->seeded; })
         .def_property_readonly("seed", [](const grovet_run& r) { return r.summary ? r.summary->seed : 0u; })
