@@ -42,14 +42,18 @@ class Outcome(enum.Enum):
 
 
 def _script_directory() -> str:
-    """The folder of grovet's R script: share/grovet of the build folder
+    """The folder of grovet's R script: share/grovet/ of the build folder
     (the package in build/python/) or of the installation's prefix (the
-    package in PREFIX/lib/python3/dist-packages/)."""
+    package in PREFIX/lib/python3/dist-packages/, or wherever
+    SUITE_PYTHON_INSTALL_DIR put it under the prefix): the nearest such
+    folder above the package."""
     here = Path(__file__).resolve().parent
-    for candidate in (here.parents[1] / "share" / "grovet", here.parents[3] / "share" / "grovet"):
+    for folder in here.parents:
+        candidate = folder / "share" / "grovet"
         if (candidate / "Grovet_Wilcoxon_test.R").is_file():
             return str(candidate) + "/"
-    return str(here.parents[3] / "share" / "grovet") + "/"
+    # None: R's step then fails with grovet's own message.
+    return str(here / "share" / "grovet") + "/"
 
 
 class GrovetResult:
