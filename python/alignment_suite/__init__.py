@@ -7,8 +7,11 @@ pandas tables and NumPy arrays and failures as exceptions.
     >>> result.sdps[["column", "average_rank"]]
 """
 
-from . import grovet, pelmic, purlex
+from . import _native, grovet, pelmic, purlex
 from .errors import AnalysisError, InputError, SuiteError
 from .tables import read_table
 
-__all__ = ["grovet", "pelmic", "purlex", "InputError", "AnalysisError", "SuiteError", "read_table"]
+# The suite's version, as the programs' --version prints it.
+__version__: str = _native.version
+
+__all__ = ["__version__", "grovet", "pelmic", "purlex", "InputError", "AnalysisError", "SuiteError", "read_table"]

@@ -8,6 +8,8 @@ import numpy.typing as npt
 
 _Word = Union[str, bytes]
 
+version: str
+
 class GrovetRun:
     @property
     def end(self) -> str: ...

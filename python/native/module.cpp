@@ -8,6 +8,7 @@
 
 PYBIND11_MODULE(_native, m) {
     m.doc() = "The alignment suite's programs run inside Python (used through the alignment_suite package).";
+    m.attr("version") = SUITE_VERSION;
     alignment_suite::add_grovet(m);
     alignment_suite::add_classic_programs(m);
 }

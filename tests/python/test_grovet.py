@@ -233,3 +233,10 @@ def test_structure_outputs_equal_the_golden_files(tmp_path, monkeypatch, case, s
             assert masked((tmp_path / name).read_text()) == masked((golden / name).read_text()), name
     assert sorted(Path(f).name for f in written if not f.endswith(".report")) == sorted(
         n for n in os.listdir(golden) if n != "out.txt")
+
+
+def test_version_is_the_programs(tmp_path):
+    import alignment_suite
+
+    first_line = run_program("grovet", ["--version"], tmp_path).stdout.decode().splitlines()[0]
+    assert first_line.split()[1] == alignment_suite.__version__
