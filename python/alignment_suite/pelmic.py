@@ -9,20 +9,20 @@ from __future__ import annotations
 
 import os
 import tempfile
-from typing import Optional
+from typing import Optional, Union
 
 import pandas as pd
 
 from . import _native
-from ._classic import raise_failure
-from ._words import PathLike, word
+from ._classic import alignment_file, raise_failure
+from ._words import PathLike, Records, word
 from .tables import table_from_text
 
 __all__ = ["score"]
 
 
 def score(
-    alignment: PathLike,
+    alignment: Union[PathLike, Records],
     matrix: PathLike,
     *,
     shuffles: Optional[int] = None,
@@ -35,8 +35,10 @@ def score(
     format: Optional[str] = None,
 ) -> pd.DataFrame:
     """Scores every position of an alignment file (HSSP, PIR, FASTA and the
-    other forms pelmic reads) with a residue similarity matrix (raw, Maxhom
-    or NCBI layout).
+    other forms pelmic reads), or of records in memory (a list of (name,
+    sequence) pairs or a Biopython MultipleSeqAlignment, read as a FASTA
+    file and shown as "(records)"), with a residue similarity matrix (raw,
+    Maxhom or NCBI layout).
 
     The keywords are the command line's options: ``shuffles`` -S=n (Z-scores
     and P-values from n random alignments), ``seed`` --seed, ``pearson``
@@ -49,28 +51,28 @@ def score(
     problem too large for the memory) with pelmic's message. Runs of pelmic
     and purlex in one process take turns; the GIL is released meanwhile.
     """
-    words = [word(alignment), word(matrix)]
+    options: list[bytes] = [word(matrix)]
     if shuffles is not None:
-        words.append(b"-S=" + word(shuffles))
+        options.append(b"-S=" + word(shuffles))
     if pearson:
-        words.append(b"-N")
+        options.append(b"-N")
     if not entropy:
-        words.append(b"-E")
+        options.append(b"-E")
     if similarities is not None:
-        words.append(b"-M=" + word(similarities))
+        options.append(b"-M=" + word(similarities))
     for option, value in (("--seed", seed), ("--ref", reference), ("--ref-start", reference_start),
                           ("--format", format)):
         if value is not None:
-            words.append(option.encode() + b"=" + word(value))
-    with tempfile.TemporaryDirectory(prefix="pelmic-") as folder:
+            options.append(option.encode() + b"=" + word(value))
+    with alignment_file(alignment) as (source, shown), tempfile.TemporaryDirectory(prefix="pelmic-") as folder:
         table_path = os.path.join(folder, "table.tsv")
-        status, out, err = _native.pelmic_run(words + [b"--tsv", os.fsencode(table_path)])
-        raise_failure(status, out, err)
+        status, out, err = _native.pelmic_run([source] + options + [b"--tsv", os.fsencode(table_path)])
+        raise_failure(status, out, err, shown)
         with open(table_path, encoding="utf-8", errors="surrogateescape", newline="") as f:
-            text = f.read()
-    # The header's command is the one that repeats the run, without the
-    # table's temporary name.
-    text = text.replace(" --tsv " + table_path, "", 1)
+            # The header's command is the one that repeats the run, without
+            # the table's temporary name.
+            text = shown(f.read().replace(" --tsv " + table_path, "", 1))
+        out, err = shown(out), shown(err)
     frame = table_from_text(text)
     frame.attrs["header"] = "".join(line for line in text.splitlines(keepends=True) if line.startswith("#"))
     frame.attrs["messages"] = out

@@ -7,13 +7,13 @@ output text and a DataFrame saying why each removed record was removed.
 from __future__ import annotations
 
 from dataclasses import dataclass
-from typing import Optional
+from typing import Optional, Union
 
 import pandas as pd
 
 from . import _native
-from ._classic import raise_failure
-from ._words import PathLike, word
+from ._classic import alignment_file, raise_failure
+from ._words import PathLike, Records, word
 
 __all__ = ["filter", "FilterResult"]
 
@@ -51,7 +51,7 @@ def _fasta_records(text: str) -> list[tuple[str, str]]:
 
 
 def filter(
-    alignment: PathLike,
+    alignment: Union[PathLike, Records],
     matrix: PathLike,
     *,
     min_master_identity: Optional[float] = None,
@@ -62,7 +62,8 @@ def filter(
     skip_master: bool = False,
     format: Optional[str] = None,
 ) -> FilterResult:
-    """Filters an alignment file with purlex's rules: ``min_master_identity``
+    """Filters an alignment file, or records in memory (as for
+    pelmic.score), with purlex's rules: ``min_master_identity``
     -M=% (identity with the first sequence), ``max_identity`` -R=% (with any
     earlier sequence), ``min_length`` -F=% (of the first sequence's
     residues), ``drop_master_gap_columns`` -G, ``skip_master`` -1,
@@ -74,22 +75,25 @@ def filter(
     """
     if output_format not in _FORMATS:
         raise ValueError(f"output_format is one of {', '.join(_FORMATS)}; not {output_format!r}")
-    words = [word(alignment), word(matrix), b"-V"]
+    options = [word(matrix), b"-V"]
     for option, value in ((b"-M=", min_master_identity), (b"-R=", max_identity), (b"-F=", min_length)):
         if value is not None:
-            words.append(option + word(value))
+            options.append(option + word(value))
     if drop_master_gap_columns:
-        words.append(b"-G")
+        options.append(b"-G")
     if skip_master:
-        words.append(b"-1")
+        options.append(b"-1")
     if format is not None:
-        words += [b"--format", word(format)]
-    status, fasta, err, removals = _native.purlex_run(words + [b"-O=F"])
-    raise_failure(status, fasta, err)
-    text = fasta
-    if output_format != "fasta":
-        status, text, err, _ = _native.purlex_run(words + [b"-O=" + _FORMATS[output_format]])
-        raise_failure(status, text, err)
+        options += [b"--format", word(format)]
+    with alignment_file(alignment) as (source, shown):
+        words = [source] + options
+        status, fasta, err, removals = _native.purlex_run(words + [b"-O=F"])
+        raise_failure(status, fasta, err, shown)
+        text = fasta
+        if output_format != "fasta":
+            status, text, err, _ = _native.purlex_run(words + [b"-O=" + _FORMATS[output_format]])
+            raise_failure(status, text, err, shown)
+        text, err = shown(text), shown(err)
     removed = pd.DataFrame(removals, columns=_REMOVED_COLUMNS)
     removed["earlier"] = removed["earlier"].astype("Int64").where(removed["rule"] == "redundant")
     return FilterResult(_fasta_records(fasta), removed, text, err)

@@ -207,3 +207,20 @@ def test_hostile_case_in_process_ends_as_the_program_does(tmp_path, monkeypatch,
         assert fragment[len("stderr:"):] in err
     elif fragment != "-":
         assert fragment in out
+
+
+def test_records_in_memory_equal_the_file():
+    from conftest import fasta_records
+
+    records = fasta_records(FAMILY)
+    pd.testing.assert_frame_equal(pelmic.score(records, BLOSUM, shuffles=10, seed=1),
+                                  pelmic.score(FAMILY, BLOSUM, shuffles=10, seed=1))
+    from_records = purlex.filter(records, BLOSUM, max_identity=90)
+    from_file = purlex.filter(FAMILY, BLOSUM, max_identity=90)
+    assert from_records.kept == from_file.kept and from_records.text == from_file.text
+    pd.testing.assert_frame_equal(from_records.removed, from_file.removed)
+    with pytest.raises(InputError) as refused:
+        purlex.filter([("a", "ACDE"), ("b", "ACDEF")], BLOSUM)
+    assert str(refused.value) == "** Error: Record 2 (>b) has 5 positions, more than the 4 of the first record."
+    header = pelmic.score(records, BLOSUM).attrs["header"]
+    assert f"# command: pelmic (records) {BLOSUM}\n" in header
