@@ -5,7 +5,6 @@ a long analysis with KeyboardInterrupt."""
 from __future__ import annotations
 
 import multiprocessing
-import os
 import signal
 import subprocess
 import sys
@@ -82,12 +81,16 @@ def test_ctrl_c_ends_a_long_analysis_with_keyboard_interrupt():
     child = subprocess.Popen(
         [sys.executable, "-c", CHILD, str(EXAMPLE)], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True
     )
+    # A child that never says it is searching is ended, and the test fails.
+    guard = threading.Timer(300, child.kill)
+    guard.start()
     try:
         assert child.stdout is not None
         assert child.stdout.readline().strip() == "searching"
         child.send_signal(signal.SIGINT)
         out, err = child.communicate(timeout=120)
     finally:
+        guard.cancel()
         if child.poll() is None:
             child.kill()
             child.wait()
