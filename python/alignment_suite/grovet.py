@@ -135,7 +135,10 @@ class GrovetResult:
         and the structure with scores as B-factors (a path ending in .pdb,
         .ent, .cif or .mmcif; structure_score as --structure-score). A path
         instead of True names that file.
-        Returns the files written; InputError when one cannot be."""
+        Returns the files written; InputError when one cannot be. An
+        unpickled result runs its analysis once more to write (the same
+        input and seed give the same findings); AnalysisError when a file
+        it read has changed since."""
         base = os.fsdecode(prefix)
 
         def named(value: Union[bool, PathLike, None], ending: str) -> Optional[str]:
@@ -161,12 +164,19 @@ class GrovetResult:
 
     def _native_run(self) -> Any:
         # An unpickled result has no run in this process: the same analysis
-        # again, with the seed it drew, gives the same findings.
+        # again, with the seed it drew, gives the same findings, unless a
+        # file it read has changed since.
         if self._run is None:
             recipe = dict(self._recipe)
             if self.seed is not None:
                 recipe["words"] = recipe["words"] + [b"--seed", str(self.seed).encode()]
-            self._run = _run(**recipe)[0]
+            run, shown = _run(**recipe)
+            if shown(run.report) != self.report:
+                raise AnalysisError(
+                    "The analysis run again to write this unpickled result found otherwise: "
+                    "a file it read has changed since"
+                )
+            self._run = run
         return self._run
 
 

@@ -240,3 +240,13 @@ def test_version_is_the_programs(tmp_path):
 
     first_line = run_program("grovet", ["--version"], tmp_path).stdout.decode().splitlines()[0]
     assert first_line.split()[1] == alignment_suite.__version__
+
+
+def test_unpickled_result_refuses_to_write_from_a_changed_input(tmp_path):
+    family = tmp_path / "family.fasta"
+    family.write_bytes(EXAMPLE.read_bytes())
+    copy = pickle.loads(pickle.dumps(grovet.analyse(family, seed=6)))
+    family.write_text("".join(f">{name}\n{sequence}\n" for name, sequence in fasta_records(EXAMPLE)[:30]))
+    with pytest.raises(grovet.AnalysisError, match="has changed since"):
+        copy.write(tmp_path / "out")
+    assert not (tmp_path / "out.report").exists()
