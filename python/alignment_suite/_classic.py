@@ -10,11 +10,8 @@ import tempfile
 from collections.abc import Callable, Iterator
 from typing import Union
 
-from ._words import PathLike, Records, is_path, records, word
+from ._words import MEMORY_INPUT, PathLike, Records, is_path, records, word
 from .errors import AnalysisError, InputError
-
-# What the messages and headers show for records in memory.
-MEMORY_INPUT = "(records)"
 
 # pelmic's and purlex's memory message, in either wording: the problem is
 # too large for the machine, not wrong.

@@ -10,6 +10,9 @@ from typing import Any, Union
 PathLike = Union[str, "os.PathLike[str]"]
 Records = Iterable[Any]
 
+# What messages and headers show for an alignment in memory.
+MEMORY_INPUT = "(records)"
+
 
 def is_path(value: object) -> bool:
     return isinstance(value, (str, bytes, os.PathLike))

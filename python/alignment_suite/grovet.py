@@ -21,15 +21,11 @@ import numpy.typing as npt
 import pandas as pd
 
 from . import _native
-from ._words import PathLike, Records, is_path, option_words, records, word
+from ._words import MEMORY_INPUT, PathLike, Records, is_path, option_words, records, word
 from .errors import AnalysisError, InputError
-from .tables import table_from_text
+from .tables import header_fields, table_from_text
 
 __all__ = ["analyse", "GrovetResult", "Outcome"]
-
-# What -i shows in messages and headers when the alignment is in memory.
-MEMORY_INPUT = "(records)"
-
 
 class Outcome(enum.Enum):
     """How a complete run ended; only SDPS_PREDICTED found SDPs, but every
@@ -96,8 +92,6 @@ class GrovetResult:
 
     @property
     def header(self) -> dict[str, str]:
-        from .tables import header_fields
-
         return header_fields(self.tables_text[0])
 
     def __repr__(self) -> str:
