@@ -34,6 +34,7 @@
 #include "progress.h"
 #include "report.h"
 #include "run_findings.h"
+#include "seqio/aln_input.h"
 #include "seqio/duplicate_names.h"
 #include "seqio/output_file.h"
 #include "seqio/result_text.h"
@@ -207,6 +208,26 @@ std::string fill(const char* text, const phase_outcome& o) {
     return filled;
 }
 
+// The failure's lines on standard output.
+std::string failure_lines(const phase_outcome& o) {
+    for (const failure_text& t : kFailureLines)
+        if (t.why == o.why) return fill(t.out, o);
+    return std::string();
+}
+
+// Whether the run failed for what it was given rather than in the analysis.
+bool input_failure(failure why) {
+    switch (why) {
+        case failure::too_few_sequences:
+        case failure::too_few_positions:
+        case failure::cannot_analyse:
+        case failure::no_axis:
+        case failure::wilcoxon:
+        case failure::matrix_library: return false;
+        default: return true;
+    }
+}
+
 void write_failure(std::ostream& out, std::ostream* report, const phase_outcome& o) {
     for (const failure_text& t : kFailureLines) {
         if (t.why != o.why) continue;
@@ -236,10 +257,19 @@ int find_reference(const run_configuration& c, const loaded_alignment& input) {
     return -1;
 }
 
-phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress) {
+// The alignment of -i, or the records handed over in memory.
+loading_status load_alignment(const run_configuration& c, const alignment_records* records, run_findings& f,
+                              std::string& problem) {
+    if (!records) return loading_alignment_file(c.infile, f.alignment, problem);
+    if (records->names.size() != records->rows.size()) return loading_status::not_fasta;
+    return loading_decoded_records(records->names, records->rows, f.alignment);
+}
+
+phase_outcome load(const run_configuration& c, run_findings& f, phase_progress& progress,
+                   const alignment_records* records) {
     progress.advanced("loading " + c.infile, 0, 0);
     std::string problem;
-    const loading_status status = loading_alignment_file(c.infile, f.alignment, problem);
+    const loading_status status = load_alignment(c, records, f, problem);
     progress.finished(status != loading_status::ok ? "loading: not read"
                                                    : "loading: " + std::to_string(f.alignment.n) + " sequences of " +
                                                          std::to_string(f.alignment.L) + " positions");
@@ -463,8 +493,11 @@ int passes_in_effect(const run_configuration& c, int n) {
 
 // One K tried, with its progress shown.
 stable_partition try_groups(const point_table& points, int K, stability_settings settings,
-                            search_progress& progress) {
-    settings.progress = [&](int call, int booked) { progress.passes_booked(K, call, booked); };
+                            search_progress& progress, const console& io) {
+    settings.progress = [&](int call, int booked) {
+        if (io.poll) io.poll();
+        progress.passes_booked(K, call, booked);
+    };
     stable_partition r = kmeans_v2_2(points, K, settings);
     progress.groups_tried(K, r.calls, r.stable);
     return r;
@@ -486,7 +519,7 @@ phase_outcome cluster_sequences(const run_configuration& c, run_findings& f, con
     }
     search_progress progress(io.err, search_progress_mode(c, io), model);
     for (int K = k_first; K <= k_last; ++K) {
-        stable_partition r = try_groups(points, K, settings, progress);
+        stable_partition r = try_groups(points, K, settings, progress, io);
         if (c.groups_fixed)
             f.chosen = std::move(r);
         else if (r.stable)
@@ -703,20 +736,27 @@ phase_outcome check_function_count(const run_configuration& c) {
                       " can be combined; use fewer functions");
 }
 
-int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io) {
-    phase_progress progress(io.err, search_progress_mode(c, io));
+// The phases' outcome that ended the run, and the records that replace
+// the file of -i (run_in_process).
+struct run_extras {
+    const alignment_records* records = nullptr;
+    phase_outcome ended;
+};
+
+int run_phases(const run_configuration& c, run_findings& f, streams& s, const console& io, run_extras& x) {
+    phase_progress progress(io.err, search_progress_mode(c, io), io.poll);
     phase_outcome o = check_function_count(c);
-    if (!o.goes_on()) return end_run(s, o);
-    o = load(c, f, progress);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
+    o = load(c, f, progress, x.records);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     write_duplicate_names(c, f, io.err);
     if (!c.groups_file.empty()) {
         o = read_labels(c, f, io.err);
-        if (!o.goes_on()) return end_run(s, o);
+        if (!o.goes_on()) return end_run(s, x.ended = o);
     }
     if (!c.structure_file.empty()) {
         o = place_structure(c, f, io);
-        if (!o.goes_on()) return end_run(s, o);
+        if (!o.goes_on()) return end_run(s, x.ended = o);
     }
     write_initial_counts(s, f.alignment.n, f.alignment.L);
 
@@ -724,28 +764,28 @@ int run_phases(const run_configuration& c, run_findings& f, streams& s, const co
     write_cleaning(s, f.outlier_names, f.alignment.n, f.alignment.L);
     write_cleaning_hints(c, f, io.err);
     write_moved_reference(f, io.err);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
     o = code(c, f);
     write_disjunctive_columns(s, f.table.J);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
     o = analyse(c, f, progress);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     if (c.verbose) write_coordinate_listing(s.report, f.analysis, f.alignment.names, f.table.labels);
 
     o = find_groups(c, f, s, io);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
 
     o = predict_sdps(c, f);
-    if (o.end == phase_end::failure) return end_run(s, o);
+    if (o.end == phase_end::failure) return end_run(s, x.ended = o);
     if (c.verbose) {
         write_cluster_coordinates(s.report, f.cluster_coordinates, f.groups);
         write_rank_lists(s.report, f.groups, f.initial_positions, f.table.labels, f.tables);
     }
     f.outcome = o.goes_on() ? run_outcome::sdps_predicted : run_outcome::no_sdp_predicted;
     write_predictions(s, f.groups, f.tables, f.predicted);
-    if (!o.goes_on()) return end_run(s, o);
+    if (!o.goes_on()) return end_run(s, x.ended = o);
     f.closing_line_due = write_conserved_positions(s, f.table.conserved, c.conserved_identity);
     return kSuccess;
 }
@@ -826,9 +866,10 @@ int commit_files(const run_configuration& c, const run_findings& f, seqio::stage
 // written leaves the previous files in place.
 int run_with_report(const run_configuration& c, streams& s, seqio::staged_files& staged, const console& io) {
     run_findings findings;
+    run_extras extras;
     int status = kSuccess;
     try {
-        status = run_phases(c, findings, s, io);
+        status = run_phases(c, findings, s, io, extras);
         if (status == kSuccess && outputs_requested(c) && s.report.flush() &&
             stage_outputs(c, findings, staged, s.out) != kSuccess)
             return kFailure;
@@ -867,6 +908,106 @@ int run(int argc, const char* const* argv, const console& io, const build_settin
     if (!report) return kFailure;
     streams s{out, *report};
     return run_with_report(config, s, staged, io);
+}
+
+namespace {
+
+// -o as the parser needs it, naming no file that is written.
+const char* const kReportInMemory = "(report in memory)";
+
+// The words after the program's name as an argument vector, with -o.
+std::vector<const char*> argument_vector(const std::vector<std::string>& words, const std::string& report) {
+    std::vector<const char*> argv{"grovet"};
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    argv.push_back("-o");
+    argv.push_back(report.c_str());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// A failure the phases did not return: written as run() writes it, with
+// the report as far as it got.
+void end_in_process(in_process_run& r, const phase_outcome& o, std::ostream& out, std::ostream* report) {
+    write_failure(out, report, o);
+    r.end = input_failure(o.why) ? run_end::bad_input : run_end::failed_analysis;
+    r.failure = failure_lines(o);
+}
+
+// The phases and the scores, with the failures of run() as values.
+void run_phases_in_process(in_process_run& r, const alignment_records* records, const console& io) {
+    std::ostringstream report;
+    streams s{io.out, report};
+    auto findings = std::make_shared<run_findings>();
+    run_extras extras;
+    extras.records = records;
+    try {
+        const int status = run_phases(r.config, *findings, s, io, extras);
+        r.report = report.str();
+        if (status != kSuccess) {
+            r.end = input_failure(extras.ended.why) ? run_end::bad_input : run_end::failed_analysis;
+            r.failure = failure_lines(extras.ended);
+            return;
+        }
+        score(r.config, *findings);
+        r.summary = std::make_shared<run_summary>(summarise(r.config, *findings));
+        if (findings->closing_line_due) write_finished(io.out);
+    } catch (const NEWMAT::BaseException&) {
+        const char* what = NEWMAT::BaseException::what();
+        end_in_process(r, failed(failure::matrix_library, std::string(), what ? what : "Matrix library error"), io.out,
+                       nullptr);
+        r.report = report.str();
+    } catch (const threads_not_started& e) {
+        end_in_process(r, failed(failure::cannot_analyse, std::string(), e.what()), io.out, &report);
+        r.report = report.str();
+    } catch (const std::bad_alloc&) {
+        end_in_process(r, failed(failure::cannot_analyse, std::string(), "Not enough memory for this alignment"),
+                       io.out, &report);
+        r.report = report.str();
+    }
+}
+
+}  // namespace
+
+in_process_run run_in_process(const std::vector<std::string>& words, const alignment_records* records,
+                              const console& io, const build_settings& settings,
+                              const std::vector<std::string>* shown_words) {
+    in_process_run r;
+    r.words = words;
+    r.settings = settings;
+    forget_uniform_state();
+    seqio::set_aln_form(seqio::AlnForm::detect);
+    const std::string report = kReportInMemory;
+    const std::vector<const char*> argv = argument_vector(words, report);
+    r.config = default_configuration(settings);
+    if (parse_command_line(static_cast<int>(argv.size()) - 1, argv.data(), r.config, io.out) != parse_status::ok) {
+        r.end = run_end::bad_input;
+        return r;
+    }
+    // The command that repeats the run, without the -o of the parser.
+    const std::vector<const char*> shown = shown_words ? argument_vector(*shown_words, report) : argv;
+    r.config.command_line = seqio::command_text("grovet", static_cast<int>(shown.size()) - 3, shown.data());
+    run_phases_in_process(r, records, io);
+    return r;
+}
+
+bool write_in_process(const in_process_run& run, const std::vector<std::string>& output_words,
+                      const std::string& report_file, std::ostream& out) {
+    std::vector<std::string> words = run.words;
+    words.insert(words.end(), output_words.begin(), output_words.end());
+    const std::string report = report_file.empty() ? std::string(kReportInMemory) : report_file;
+    const std::vector<const char*> argv = argument_vector(words, report);
+    run_configuration c = default_configuration(run.settings);
+    if (parse_command_line(static_cast<int>(argv.size()) - 1, argv.data(), c, out) != parse_status::ok) return false;
+    c.command_line = run.config.command_line;
+    if (!check_output_folders(c, out)) return false;
+    std::string file, reason;
+    if (!report_file.empty() && !seqio::write_file_atomically(report_file, run.report, reason)) {
+        write_failure(out, nullptr, failed(failure::output_not_written, report_file, reason));
+        return false;
+    }
+    if (!run.summary || write_summary_outputs(c, *run.summary, file, reason)) return true;
+    write_failure(out, nullptr, failed(failure::output_not_written, file, reason));
+    return false;
 }
 
 }  // namespace grovet

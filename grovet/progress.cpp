@@ -70,13 +70,15 @@ void search_progress::groups_tried(int K, int calls, bool stable) {
     err_ << std::endl;
 }
 
-phase_progress::phase_progress(std::ostream& err, progress_mode mode) : err_(err), mode_(mode) {}
+phase_progress::phase_progress(std::ostream& err, progress_mode mode, std::function<void()> poll)
+    : err_(err), mode_(mode), poll_(std::move(poll)) {}
 
 double phase_progress::since(std::chrono::steady_clock::time_point t) const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
 void phase_progress::advanced(const std::string& stage, double done, double total) {
+    if (poll_) poll_();
     if (mode_ == progress_mode::off) return;
     const auto now = std::chrono::steady_clock::now();
     if (!started_) {

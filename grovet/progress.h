@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -46,7 +47,9 @@ private:
 // terminal, a line at the end of each phase when asked for, else nothing.
 class phase_progress {
 public:
-    phase_progress(std::ostream& err, progress_mode mode);
+    // `poll`, when set, is called at every step told (see driver.h's
+    // console); it may throw.
+    phase_progress(std::ostream& err, progress_mode mode, std::function<void()> poll = nullptr);
 
     // The phase has done `done` of `total` of its work (total 0: it cannot
     // tell). A new `stage` text restarts the clock of the time left.
@@ -60,6 +63,7 @@ private:
 
     std::ostream& err_;
     progress_mode mode_;
+    std::function<void()> poll_;
     std::chrono::steady_clock::time_point phase_start_, stage_start_;
     std::string stage_;
     double last_shown_ = -1;

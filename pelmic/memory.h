@@ -23,18 +23,20 @@ void take_rows(T** rows_table, std::size_t rows, std::size_t length, long long f
     seqio::book_rows(rows, (length == 0 ? 1 : length) * sizeof(T), first_step);
     T* block = new (std::nothrow) T[rows * (length == 0 ? 1 : length) + 1];
     if (!block) seqio::errormem(first_step + 1);
+    seqio::release_with_run([block] { delete[] block; });
     rows_table[0] = nullptr;
     for (std::size_t r = 1; r <= rows; ++r) rows_table[r] = block + (r - 1) * length;
 }
 
 // Takes `count` elements of T, uninitialised, booked against the budget;
 // ends the program through errormem(step) when that fails. Nothing is freed
-// before the program exits.
+// before the program exits (or a run_storage_scope of seqio/memory.h closes).
 template <class T>
 T* take(std::size_t count, long long step) {
     seqio::book_storage(count, sizeof(T), step);
     T* p = new (std::nothrow) T[count == 0 ? 1 : count];
     if (!p) seqio::errormem(step);
+    seqio::release_with_run([p] { delete[] p; });
     return p;
 }
 
@@ -44,6 +46,7 @@ T* take_zeroed(std::size_t count, long long step) {
     seqio::book_storage(count, sizeof(T), step);
     T* p = new (std::nothrow) T[count == 0 ? 1 : count]();
     if (!p) seqio::errormem(step);
+    seqio::release_with_run([p] { delete[] p; });
     return p;
 }
 

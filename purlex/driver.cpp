@@ -52,6 +52,10 @@ std::vector<char> select_or_fail(const Alignment& a, const Options& o) {
 }  // namespace
 
 int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    return run_filter(argc, argv, out, err, nullptr);
+}
+
+int run_filter(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const FilterInspector& inspect) {
     if (argc < 3) {
         print_usage(out);
         return 1;
@@ -63,6 +67,7 @@ int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
     seqio::read_aa_mat(argv[2], nullptr);  // must load, but has no say in the result
     Alignment a = read_alignment(argv[1], err);
     std::vector<char> keep = select_or_fail(a, o);
+    if (inspect) inspect(a, o, keep);
     if (o.list_removed) write_removed(err, a, keep);
     write_sequences(out, a, keep, o);
     return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,5 +63,22 @@ void write_sequences(std::FILE* out, const Alignment& a, const std::vector<char>
 // The whole program; returns the exit status. Input failures end the
 // process through the reading library's abort routines.
 int run(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+// The same, showing `inspect` the alignment, the options and the keep
+// flags once the rules have chosen (for the Python module's reasons).
+using FilterInspector = std::function<void(const Alignment& a, const Options& o, const std::vector<char>& keep)>;
+int run_filter(int argc, const char* const* argv, std::FILE* out, std::FILE* err, const FilterInspector& inspect);
+
+// Why a sequence was removed: the first rule of select_sequences that it
+// fails, with the value that failed it.
+struct Removal {
+    int index = 0;            // 1-based
+    std::string rule;         // "master_identity", "length", "redundant" or "master" (-1)
+    double value = 0;         // identity with the master or the earlier sequence, or length in % of the master's
+    int earlier = 0;          // "redundant": the first earlier sequence above -R, 1-based
+};
+
+// The removed sequences of `keep`, in order, each with its reason.
+std::vector<Removal> removal_reasons(const Alignment& a, const Options& o, const std::vector<char>& keep);
 
 }  // namespace purlex

@@ -13,6 +13,9 @@ cd "$(dirname "$0")/.."
 # workflow engine and its converters) are installed by scripts/test.sh.
 bash scripts/install_packages.sh g++ make cmake libnewmat10-dev libboost-regex-dev zlib1g-dev \
     gemmi-dev tao-pegtl-dev libstb-dev libparasail-dev r-base-core liblapack-dev libopenblas-dev
+# The Python module (python/): Debian's Python 3 headers and pybind11 to
+# build it, NumPy and pandas to use it.
+bash scripts/install_packages.sh python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
 
 build=${BUILD_DIR:-build}
 # One line a step; cmake's and the compiler's output go to the logs of

@@ -16,7 +16,8 @@ namespace seqio {
 
 namespace {
 
-AlnForm g_form = AlnForm::detect;
+// Per thread: a run in the Python module sets it for its own thread only.
+thread_local AlnForm g_form = AlnForm::detect;
 
 struct FormWord {
     const char* word;

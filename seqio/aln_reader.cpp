@@ -488,6 +488,10 @@ unsigned char** allocate_aln(int n, int l) {
     book_rows(rows, bytes + 2 * sizeof(void*), 0);
     unsigned char** aln = new (std::nothrow) unsigned char*[rows + 1]();
     if (!aln) errormem(-1);
+    release_with_run([aln, n] {
+        for (int r = 1; r <= n; ++r) delete[] aln[r];
+        delete[] aln;
+    });
     for (int r = 1; r <= n; ++r) {
         aln[r] = new (std::nothrow) unsigned char[bytes]();
         if (!aln[r]) errormem(r);

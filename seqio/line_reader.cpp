@@ -47,6 +47,13 @@ int leelinea_line(std::FILE* file) {
     return 0;
 }
 
+void reset_line_reader() {
+    previous_closed_line = true;
+    l_continues_line = false;
+    l_length = 0;
+    l[0] = '\0';
+}
+
 bool l_ends_line() { return l_length > 0 && l[l_length - 1] == '\n'; }
 
 std::size_t l_text_length() {

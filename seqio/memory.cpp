@@ -5,6 +5,7 @@
 #include "seqio/memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,10 @@ namespace seqio {
 
 namespace {
 
-std::size_t g_booked = 0;
+// Read by grovet's runs in other threads of the Python module while a run
+// of pelmic or purlex books.
+std::atomic<std::size_t> g_booked{0};
+run_storage_scope* g_scope = nullptr;
 
 // Address space in use by the process, in bytes; 0 when unknown.
 unsigned long long address_space_in_use() {
@@ -194,5 +198,17 @@ void book_rows(std::size_t rows, std::size_t row_bytes, long long first_step) {
 }
 
 std::size_t booked_storage() { return g_booked; }
+
+run_storage_scope::run_storage_scope() : booked_before_(g_booked) { g_scope = this; }
+
+run_storage_scope::~run_storage_scope() {
+    for (auto r = releases_.rbegin(); r != releases_.rend(); ++r) (*r)();
+    g_booked = booked_before_;
+    g_scope = nullptr;
+}
+
+void release_with_run(std::function<void()> release) {
+    if (g_scope) g_scope->releases_.push_back(std::move(release));
+}
 
 }  // namespace seqio

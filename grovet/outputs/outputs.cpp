@@ -99,7 +99,16 @@ bool check_output_folders(const run_configuration& c, std::ostream& out) {
 
 bool write_outputs(const run_configuration& c, const run_findings& f, seqio::staged_files& staged, std::string& failed,
                    std::string& reason) {
-    const run_summary s = summarise(c, f);
+    return stage_summary_outputs(c, summarise(c, f), staged, failed, reason);
+}
+
+bool write_summary_outputs(const run_configuration& c, const run_summary& s, std::string& failed, std::string& reason) {
+    seqio::staged_files staged;
+    return stage_summary_outputs(c, s, staged, failed, reason) && staged.commit(failed, reason);
+}
+
+bool stage_summary_outputs(const run_configuration& c, const run_summary& s, seqio::staged_files& staged,
+                           std::string& failed, std::string& reason) {
     for (const output_kind& kind : output_kinds()) {
         const std::vector<std::string> files = files_of(c, kind);
         if (files.empty()) continue;

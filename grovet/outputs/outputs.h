@@ -48,4 +48,13 @@ bool check_output_folders(const run_configuration& c, std::ostream& out);
 bool write_outputs(const run_configuration& c, const run_findings& f, seqio::staged_files& staged, std::string& failed,
                    std::string& reason);
 
+// The same from the summary of the findings (which a caller may keep
+// without the findings: the Python module's results), staged beside the
+// report's ...
+bool stage_summary_outputs(const run_configuration& c, const run_summary& s, seqio::staged_files& staged,
+                           std::string& failed, std::string& reason);
+
+// ... or written at once, every file or none.
+bool write_summary_outputs(const run_configuration& c, const run_summary& s, std::string& failed, std::string& reason);
+
 }  // namespace grovet

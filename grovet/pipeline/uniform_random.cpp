@@ -6,13 +6,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace grovet {
 
 namespace {
-std::int32_t s1 = 0;
-std::int32_t s2 = 0;
+// One state per thread: the search draws on the thread that runs the
+// analysis only, so that two analyses in one process (the Python module's
+// threads) never share a sequence. Initial-exec: in the Python module, a
+// shared object, the general model would look the state up through a call
+// at every draw, the k-means starts' hottest path.
+thread_local std::int32_t s1 __attribute__((tls_model("initial-exec"))) = 0;
+thread_local std::int32_t s2 __attribute__((tls_model("initial-exec"))) = 0;
 constexpr std::int32_t m1 = 2147483563;
 constexpr std::int32_t m2 = 2147483399;
 }  // namespace
@@ -22,10 +28,23 @@ void seed_uniform(int seed1, int seed2) {
     s2 = seed2;
 }
 
+// srand(seed) then two rand() values, from a generator of the caller's own:
+// glibc's rand() is random() on a 128-byte state, shared by the process.
 void seed_uniform_from(unsigned seed) {
-    std::srand(seed);
-    s1 = std::rand();
-    s2 = std::rand();
+    char state[128];
+    random_data data;
+    std::memset(&data, 0, sizeof data);
+    initstate_r(seed, state, sizeof state, &data);
+    std::int32_t value = 0;
+    random_r(&data, &value);
+    s1 = value;
+    random_r(&data, &value);
+    s2 = value;
+}
+
+void forget_uniform_state() {
+    s1 = 0;
+    s2 = 0;
 }
 
 void uniform_state(int& seed1, int& seed2) {

@@ -1,5 +1,5 @@
-// The random generator of the k-means starts: one state per process,
-// seeded from --seed or the clock.
+// The random generator of the k-means starts: one state per thread (the
+// process's, for a program), seeded from --seed or the clock.
 #pragma once
 
 namespace grovet {
@@ -15,6 +15,10 @@ void seed_uniform(int s1, int s2);
 // Starts the generator as its first draw would from the clock, with `seed`
 // in place of the clock's time (srand, then two rand() values).
 void seed_uniform_from(unsigned seed);
+
+// Forgets the state, so that the next run seeds the generator anew (a run
+// in a process that ran others before: the Python module).
+void forget_uniform_state();
 
 // The generator's state, which seed_uniform restores: draws made between
 // the two leave no trace on the draws after.

@@ -2,7 +2,8 @@
 # Builds the Debian package from a copy of the sources in a temporary folder
 # (nothing is written into the source tree or beside it), checks it with
 # lintian (no error; warnings are shown), unpacks it into a scratch root and
-# runs the unpacked grovet, through R, on the packaged example family.
+# runs the unpacked grovet, through R, on the packaged example family, and
+# the unpacked Python module (the second package) on the same family.
 #   debian_package_test.sh SOURCE_DIR
 set -u
 src=$(cd "$1" && pwd -P)
@@ -59,7 +60,9 @@ lintian --fail-on error --info "$tmp"/*.changes >"$tmp/lintian.log" 2>&1 || fail
 sed 's/^/    lintian: /' "$tmp/lintian.log"
 lap lintian
 
+python_deb=$(ls "$tmp"/python3-alignment-suite_*.deb)
 dpkg -x "$deb" "$tmp/root"
+dpkg -x "$python_deb" "$tmp/root"
 usr=$tmp/root/usr
 for f in bin/grovet bin/pelmic bin/purlex share/grovet/Grovet_Wilcoxon_test.R \
          share/man/man1/grovet.1.gz share/doc/alignment-suite/copyright; do
@@ -81,6 +84,22 @@ for column in 10 25 33 47 61 78; do
         fail "packaged grovet did not report column $column"
 done
 lap "grovet run"
+
+# The Python module of the second package, on the first one's R script.
+modules=$usr/lib/python3/dist-packages
+ls "$modules"/alignment_suite/_native*.so >/dev/null 2>&1 || fail "not in the Python package: the native module"
+for f in __init__.py grovet.py _native.pyi py.typed; do
+    [ -f "$modules/alignment_suite/$f" ] || fail "not in the Python package: alignment_suite/$f"
+done
+dpkg-deb -f "$python_deb" Depends | sed 's/^/    Depends (Python): /'
+(cd "$tmp/work" && PYTHONPATH=$modules /usr/bin/python3 -c '
+import sys
+from alignment_suite import grovet
+result = grovet.analyse(sys.argv[1], seed=1)
+sys.exit(0 if result.sdp_columns[:6] == [10, 25, 33, 47, 61, 78] else 1)
+' "$examples/subfamilies.fasta" >python.out 2>&1) ||
+    fail "the packaged Python module did not find the planted columns: $(cat "$tmp/work/python.out")"
+lap "Python module run"
 
 echo "timings: ${timings[*]}"
 [ "$problems" -eq 0 ] && echo "ok   $(basename "$deb") built, checked and run"

@@ -2,7 +2,8 @@
 # cmake --install into a temporary prefix, then each installed program runs
 # on the installed example files from another folder: grovet through R (its
 # script found beside the installed executable), pelmic and purlex with the
-# same output as the build tree's programs.
+# same output as the build tree's programs; the Python module from the
+# prefix's lib/python3/dist-packages, with grovet's R script found there.
 #   install_test.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -47,6 +48,16 @@ run_both() {
 }
 run_both pelmic "$doc/examples/family.fasta" "$doc/examples/blosum62.raw"
 run_both purlex "$doc/examples/family.fasta" "$doc/examples/blosum62.raw" -M=15 -R=90 -F=50 -O=F
+
+# The Python module under the prefix, on the installed R script.
+modules=$prefix/lib/python3/dist-packages
+PYTHONPATH=$modules /usr/bin/python3 -c '
+import sys
+from alignment_suite import grovet
+result = grovet.analyse(sys.argv[1], seed=1)
+sys.exit(0 if result.sdp_columns[:6] == [10, 25, 33, 47, 61, 78] else 1)
+' "$doc/examples/subfamilies.fasta" >python.out 2>&1 ||
+    fail "the installed Python module did not find the planted columns: $(cat python.out)"
 
 [ "$problems" -eq 0 ] && echo "ok   installed under a temporary prefix; the three programs run there"
 exit "$problems"

@@ -30,6 +30,10 @@ int leelinea(std::FILE* file);
 // For formats parsed by fixed offsets, where a piece is not a line.
 int leelinea_line(std::FILE* file);
 
+// Forgets the pieces read so far: the next read starts a line, as the first
+// read of a process does (a run inside a caller's process, after another).
+void reset_line_reader();
+
 // True when `l` ends with a newline, i.e. the piece closes its line.
 bool l_ends_line();
 

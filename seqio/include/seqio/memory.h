@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 namespace seqio {
 
@@ -34,5 +36,27 @@ bool address_space_limited();
 
 // Bytes booked so far.
 std::size_t booked_storage();
+
+// A run of pelmic or purlex inside a caller's process (the Python module):
+// while a scope is open, the storage that the programs would keep until the
+// process ends is freed, and its booking forgotten, when the scope closes,
+// however the run ended. One scope at a time in a process (the programs'
+// storage is the process's); the caller holds the lock that ensures it.
+class run_storage_scope {
+public:
+    run_storage_scope();
+    ~run_storage_scope();
+    run_storage_scope(const run_storage_scope&) = delete;
+    run_storage_scope& operator=(const run_storage_scope&) = delete;
+
+private:
+    std::size_t booked_before_;
+    std::vector<std::function<void()>> releases_;
+    friend void release_with_run(std::function<void()> release);
+};
+
+// `release` frees a block when the open scope closes; without a scope the
+// block is kept until the process ends, as the programs keep their storage.
+void release_with_run(std::function<void()> release);
 
 }  // namespace seqio

@@ -1,0 +1,10 @@
+// grovet's part of the native module.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace alignment_suite {
+
+void add_grovet(pybind11::module_& m);
+
+}  // namespace alignment_suite
