@@ -1,0 +1,199 @@
+// From the options to a listening server, and its orderly stop.
+#include "driver.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <httplib.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "http_routes.h"
+#include "job_runner.h"
+#include "job_store.h"
+#include "service.h"
+#include "worker_pool.h"
+
+namespace server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned long long kMegabyte = 1024ULL * 1024ULL;
+
+std::string executable_folder(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) self = fs::absolute(argv0, ec);
+    return self.parent_path().string();
+}
+
+// A program beside the server (an installation's bin/) or in its own
+// folder of the build tree (build/grovet/grovet beside build/server/).
+std::string find_program(const std::string& folder, const std::string& name, bool given) {
+    std::string beside = folder + "/" + name;
+    if (given || access(beside.c_str(), X_OK) == 0) return beside;
+    return fs::path(folder).parent_path().string() + "/" + name + "/" + name;
+}
+
+// The substitution matrix: installed in share/grovet-server/ beside the
+// programs' folder (the build tree has the same layout).
+std::string find_matrix(const std::string& server_folder) {
+    return fs::path(server_folder).parent_path().string() + "/share/grovet-server/" + kMatrixName;
+}
+
+bool usable_program(const std::string& path, std::ostream& err) {
+    if (access(path.c_str(), X_OK) == 0) return true;
+    err << "grovet-server: cannot run " << path << " (--programs names the folder of grovet, purlex and pelmic)\n";
+    return false;
+}
+
+std::vector<std::string> job_environment() {
+    std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=/tmp",
+                                 "OPENBLAS_NUM_THREADS=1"};
+    // Set where OpenBLAS must be told the processor it runs on.
+    for (const char* name : {"OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    return env;
+}
+
+sandbox_policy make_policy(const server_options& o, const std::string& data_dir, const program_paths& programs) {
+    sandbox_policy p;
+    p.isolate = o.sandbox;
+    p.hidden = {data_dir};
+    for (const std::string& program : {programs.grovet, programs.purlex, programs.pelmic})
+        p.read_only.push_back(fs::path(program).parent_path().parent_path().string());
+    p.memory_bytes = o.memory_mb * kMegabyte;
+    p.tmp_bytes = o.memory_mb * kMegabyte;
+    p.file_bytes = 4 * o.max_upload_mb * kMegabyte + 256 * kMegabyte;
+    p.environment = job_environment();
+    return p;
+}
+
+// bubblewrap tried once before any job: a machine where it cannot make its
+// namespaces refuses to start rather than run jobs unsandboxed.
+bool sandbox_works(const sandbox_policy& policy, const std::string& data_dir, std::ostream& err) {
+    if (!policy.isolate) return true;
+    std::string probe = data_dir + "/sandbox-check";
+    std::error_code ec;
+    fs::remove_all(probe, ec);
+    fs::create_directory(probe, ec);
+    std::string log = probe + "/log";
+    std::atomic<bool> never{false};
+    child_outcome o = run_child(policy, {{"/bin/true"}, probe, log, log}, 60, never);
+    std::vector<std::string> why = log_tail(log, 3);
+    fs::remove_all(probe, ec);
+    if (o.ending == child_ending::exited && o.status == 0) return true;
+    err << "grovet-server: bubblewrap (" << policy.bwrap << ") cannot make a sandbox on this machine";
+    if (!why.empty()) err << ": " << why.back();
+    err << "\ngrovet-server: jobs are not run unsandboxed unless --sandbox none is given (install bubblewrap, "
+           "and allow unprivileged user namespaces)\n";
+    return false;
+}
+
+bool make_data_folder(const std::string& dir, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(dir + "/jobs", ec);
+    if (ec) {
+        err << "grovet-server: cannot make " << dir << "/jobs: " << ec.message() << '\n';
+        return false;
+    }
+    chmod(dir.c_str(), 0700);
+    chmod((dir + "/jobs").c_str(), 0700);
+    return true;
+}
+
+// SIGINT and SIGTERM wait for one thread, which stops the HTTP server; the
+// other threads never see them.
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+int run_server(const server_options& o, const char* argv0, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    std::string data_dir = fs::absolute(o.data_dir, ec).lexically_normal().string();
+    while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();
+    if (!make_data_folder(data_dir, err)) return 1;
+
+    std::string self = executable_folder(argv0);
+    std::string folder = o.programs_dir.empty() ? self : fs::absolute(o.programs_dir, ec).string();
+    program_paths programs;
+    bool given = !o.programs_dir.empty();
+    programs.grovet = find_program(folder, "grovet", given);
+    programs.purlex = find_program(folder, "purlex", given);
+    programs.pelmic = find_program(folder, "pelmic", given);
+    programs.tar = "/bin/tar";
+    programs.matrix = find_matrix(self);
+    programs.threads = o.threads;
+    for (const std::string& p : {programs.grovet, programs.purlex, programs.pelmic, programs.tar})
+        if (!usable_program(p, err)) return 1;
+    if (access(programs.matrix.c_str(), R_OK) != 0) {
+        err << "grovet-server: cannot read the substitution matrix " << programs.matrix << '\n';
+        return 1;
+    }
+
+    sandbox_policy policy = make_policy(o, data_dir, programs);
+    if (!sandbox_works(policy, data_dir, err)) return 1;
+    if (!o.sandbox) err << "grovet-server: warning: --sandbox none: jobs run without bubblewrap, with the server's rights\n";
+
+    std::unique_ptr<job_store> store;
+    try {
+        store = std::make_unique<job_store>(data_dir + "/jobs.sqlite");
+    } catch (const std::runtime_error& e) {
+        err << "grovet-server: " << e.what() << '\n';
+        return 1;
+    }
+    recover(*store, data_dir);
+
+    sigset_t signals = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    job_runner runner(policy, programs, run_limits{o.time_limit});
+    worker_pool workers(*store, runner, data_dir, o.workers);
+    form_limits limits{o.max_upload_mb * kMegabyte, o.max_queue, o.time_limit, policy.memory_bytes, o.keep_days};
+    service jobs(*store, workers, data_dir, programs.matrix, limits);
+    jobs.expire();
+
+    httplib::Server http;
+    // The form's text fields and multipart framing besides its three files.
+    add_routes(http, jobs, 3 * limits.max_upload_bytes + kMegabyte);
+    if (!http.bind_to_port(o.bind.c_str(), o.port)) {
+        err << "grovet-server: cannot listen on " << o.bind << " port " << o.port << '\n';
+        return 1;
+    }
+    workers.start();
+    std::thread stopper([&http, signals] {
+        int signal = 0;
+        sigwait(&signals, &signal);
+        http.stop();
+    });
+    std::thread expiry([&http, &jobs] {
+        for (int tick = 0; http.is_running() || tick == 0; ++tick) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            if (tick % 600 == 599) jobs.expire();
+        }
+    });
+    out << "grovet-server: listening on http://" << o.bind << ":" << o.port << "/ with " << o.workers
+        << " worker(s), jobs in " << data_dir << std::endl;
+    http.listen_after_bind();
+    workers.stop();
+    // Wakes the stopper when the server ended by itself.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    expiry.join();
+    out << "grovet-server: stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace server

@@ -1,0 +1,99 @@
+// A job's view, read from its row and its folder.
+#include "job_view.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "job_runner.h"
+
+namespace server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The steps in the order they run: the last one with a log is the one
+// running (or the last that ran).
+const char* const kStepOrder[] = {"purlex", "grovet", "pelmic"};
+
+constexpr std::size_t kProgressLines = 30;
+
+std::vector<result_file> plain_files(const std::string& folder) {
+    std::vector<result_file> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (!plain_file_name(name) || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) continue;
+        files.push_back({name, it->file_size(ec)});
+    }
+    std::sort(files.begin(), files.end(), [](const result_file& a, const result_file& b) { return a.name < b.name; });
+    return files;
+}
+
+std::string first_line_starting(const std::string& path, const std::string& prefix) {
+    std::ifstream in(path);
+    std::string line;
+    for (int count = 0; count < 1000 && std::getline(in, line); ++count)
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+    return "";
+}
+
+}  // namespace
+
+bool plain_file_name(const std::string& name) {
+    if (name.empty() || name.size() > 128 || name[0] == '.') return false;
+    return std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+               c == '_';
+    });
+}
+
+bool read_plain_file(const std::string& folder, const std::string& name, std::string& contents) {
+    if (!plain_file_name(name)) return false;
+    int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    contents.clear();
+    contents.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        contents.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+job_view view_of(const job_row& row, const std::string& job_dir) {
+    job_view view;
+    view.row = row;
+    view.settings = settings_from_json(row.settings);
+    std::string steps = job_dir + "/" + kStepsFolder;
+    for (const char* step : kStepOrder) {
+        std::string log = steps + "/" + step + ".log";
+        if (!fs::exists(log)) continue;
+        view.progress = log_tail(log, kProgressLines);
+    }
+    view.estimate = first_line_starting(steps + "/grovet.log", "Estimated search:");
+    if (finished(row.state)) {
+        view.results = plain_files(job_dir + "/" + kResultsFolder);
+        view.logs = plain_files(steps);
+        view.archive = fs::is_regular_file(job_dir + "/" + kArchiveName);
+    }
+    return view;
+}
+
+}  // namespace server

@@ -1,0 +1,147 @@
+// fork, limits and exec of a job's programs; the wait and the kill.
+#include "sandbox.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace server {
+
+namespace {
+
+void add(std::vector<std::string>& words, std::initializer_list<std::string> more) {
+    words.insert(words.end(), more.begin(), more.end());
+}
+
+std::vector<char*> c_words(std::vector<std::string>& words) {
+    std::vector<char*> out;
+    for (std::string& w : words) out.push_back(w.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+int open_output(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
+void set_limit(int resource, unsigned long long bytes) {
+    if (bytes == 0) return;
+    struct rlimit limit;
+    limit.rlim_cur = limit.rlim_max = bytes;
+    setrlimit(resource, &limit);
+}
+
+// In the child, between fork and exec: only calls that are safe there.
+[[noreturn]] void become_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
+                                 int out, int err, pid_t server) {
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != server) _exit(127);
+    set_limit(RLIMIT_AS, policy.memory_bytes);
+    set_limit(RLIMIT_FSIZE, policy.file_bytes);
+    set_limit(RLIMIT_CORE, 0);
+    int in = open("/dev/null", O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    // Nothing of the server's (its sockets, its database) reaches the job.
+    close_range(3U, ~0U, 0);
+    if (chdir(spec.job_dir.c_str()) != 0) _exit(127);
+    // Time and file limits end a program with a signal it need not see as
+    // ignored: the server's own ignored signals are not passed on.
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(argv[0], argv, env);
+    _exit(127);
+}
+
+int reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+void kill_group(pid_t child) {
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+}
+
+}  // namespace
+
+std::vector<std::string> sandboxed_command(const sandbox_policy& policy, const std::string& job_dir,
+                                           const std::vector<std::string>& argv) {
+    if (!policy.isolate) return argv;
+    std::vector<std::string> words{policy.bwrap};
+    add(words, {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"});
+    if (policy.tmp_bytes) add(words, {"--size", std::to_string(policy.tmp_bytes)});
+    add(words, {"--tmpfs", "/tmp", "--tmpfs", "/var/tmp", "--tmpfs", "/run"});
+    for (const std::string& folder : policy.hidden) add(words, {"--tmpfs", folder});
+    for (const std::string& folder : policy.read_only) add(words, {"--ro-bind", folder, folder});
+    add(words, {"--bind", job_dir, job_dir, "--chdir", job_dir});
+    add(words, {"--unshare-all", "--die-with-parent", "--cap-drop", "ALL", "--"});
+    words.insert(words.end(), argv.begin(), argv.end());
+    return words;
+}
+
+child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, double seconds_allowed,
+                        const std::atomic<bool>& cancel) {
+    child_outcome outcome;
+    std::vector<std::string> words = sandboxed_command(policy, spec.job_dir, spec.argv);
+    std::vector<std::string> env = policy.environment;
+    std::vector<char*> argv = c_words(words), envp = c_words(env);
+    int out = open_output(spec.stdout_path);
+    int err = spec.stderr_path == spec.stdout_path ? out : open_output(spec.stderr_path);
+    if (out < 0 || err < 0) {
+        outcome.problem = std::string("cannot open the job's log: ") + std::strerror(errno);
+        if (out >= 0) close(out);
+        if (err >= 0 && err != out) close(err);
+        return outcome;
+    }
+    pid_t server = getpid();
+    pid_t child = fork();
+    if (child == 0) become_program(policy, spec, argv.data(), envp.data(), out, err, server);
+    int fork_errno = errno;
+    close(out);
+    if (err != out) close(err);
+    if (child < 0) {
+        outcome.problem = std::string("cannot start a process: ") + std::strerror(fork_errno);
+        return outcome;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_allowed);
+    for (;;) {
+        // Seen ended but not reaped, so that its group id cannot yet be
+        // taken by another process when what it left behind is killed.
+        siginfo_t info{};
+        int rc = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (rc == 0 && info.si_pid == child) break;
+        if (rc < 0 && errno != EINTR) break;
+        if (cancel.load() || std::chrono::steady_clock::now() >= deadline) {
+            kill_group(child);
+            reap(child);
+            outcome.ending = cancel.load() ? child_ending::cancelled : child_ending::time_limit;
+            return outcome;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(-child, SIGKILL);
+    int status = reap(child);
+    if (WIFEXITED(status)) {
+        outcome.ending = child_ending::exited;
+        outcome.status = WEXITSTATUS(status);
+    } else {
+        outcome.ending = child_ending::signalled;
+        outcome.status = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+}  // namespace server
