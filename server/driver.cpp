@@ -7,7 +7,10 @@
 #include <thread>
 
 #include <httplib.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +110,22 @@ bool make_data_folder(const std::string& dir, std::ostream& err) {
     return true;
 }
 
+// One server per data folder: a second one would fail the first one's
+// running jobs as left over. The lock lasts as long as the process.
+bool lock_data_folder(const std::string& dir, std::ostream& err) {
+    int fd = open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    err << "grovet-server: another grovet-server uses " << dir << " (its lock file is " << dir << "/lock)\n";
+    return false;
+}
+
+// The address reused at once after a restart, but never shared with a
+// second server on the same port (the library's default would share it).
+void listening_socket_options(int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
 // SIGINT and SIGTERM wait for one thread, which stops the HTTP server; the
 // other threads never see them.
 sigset_t stop_signals() {
@@ -123,7 +142,9 @@ int run_server(const server_options& o, const char* argv0, std::ostream& out, st
     std::error_code ec;
     std::string data_dir = fs::absolute(o.data_dir, ec).lexically_normal().string();
     while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();
-    if (!make_data_folder(data_dir, err)) return 1;
+    // Nothing a job writes is for other users of the machine.
+    umask(077);
+    if (!make_data_folder(data_dir, err) || !lock_data_folder(data_dir, err)) return 1;
 
     std::string self = executable_folder(argv0);
     std::string folder = o.programs_dir.empty() ? self : fs::absolute(o.programs_dir, ec).string();
@@ -166,6 +187,7 @@ int run_server(const server_options& o, const char* argv0, std::ostream& out, st
     jobs.expire();
 
     httplib::Server http;
+    http.set_socket_options(listening_socket_options);
     // The form's text fields and multipart framing besides its three files.
     add_routes(http, jobs, 3 * limits.max_upload_bytes + kMegabyte);
     if (!http.bind_to_port(o.bind.c_str(), o.port)) {

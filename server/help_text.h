@@ -25,7 +25,7 @@ inline constexpr const char* kUsageText =
     "                                     Default value is 100\n"
     "     --time-limit S               Wall time of a job in seconds, 1 to 2592000\n"
     "                                     Default value is 3600\n"
-    "     --memory-limit MB            Address space of each program of a job, 64 to 4194304\n"
+    "     --memory-limit MB            Address space of each program of a job, 256 to 4194304\n"
     "                                     Default value is 4096\n"
     "     --keep-days D                Days a finished job is kept, 1 to 3650\n"
     "                                     Default value is 7\n"

@@ -19,6 +19,7 @@ bool api_path(const httplib::Request& req) { return req.path.compare(0, 5, "/api
 // Every answer: no sniffing, no framing, and no job address passed on in a
 // Referer header (the address is the job's only key).
 void common_headers(httplib::Response& res) {
+    if (res.has_header("Referrer-Policy")) return;
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("Cache-Control", "no-store");

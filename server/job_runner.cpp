@@ -21,15 +21,11 @@ std::string log_path(const std::string& job_dir, const std::string& step) {
     return job_dir + "/" + kStepsFolder + "/" + step + ".log";
 }
 
-// The command line at the top of the log, with the job's folder written
-// as "." (the server's own paths are nobody's business).
-std::string shown_command(const job_step& step, const std::string& job_dir) {
+// The command line at the top of the log, the program by its name.
+std::string shown_command(const job_step& step) {
     std::string line;
-    for (std::size_t k = 0; k < step.argv.size(); ++k) {
-        std::string word = k == 0 ? fs::path(step.argv[k]).filename().string() : step.argv[k];
-        for (std::size_t at; (at = word.find(job_dir)) != std::string::npos;) word.replace(at, job_dir.size(), ".");
-        line += (k ? " " : "") + word;
-    }
+    for (std::size_t k = 0; k < step.argv.size(); ++k)
+        line += (k ? " " : "") + (k == 0 ? fs::path(step.argv[k]).filename().string() : step.argv[k]);
     if (!step.stdout_file.empty()) line += " > " + step.stdout_file;
     return line;
 }
@@ -111,7 +107,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 job_outcome run_step(const sandbox_policy& policy, const job_step& step, const std::string& job_dir,
                      double seconds_left, double seconds_allowed, const std::atomic<bool>& cancel) {
     std::string log = log_path(job_dir, step.name);
-    start_log(log, shown_command(step, job_dir));
+    start_log(log, shown_command(step));
     std::string output = step.stdout_file.empty() ? log : job_dir + "/" + step.stdout_file + ".part";
     child_spec spec{step.argv, job_dir, output, log};
     child_outcome child = run_child(policy, spec, seconds_left, cancel);
@@ -127,7 +123,7 @@ job_outcome run_step(const sandbox_policy& policy, const job_step& step, const s
 
 // The archive of results/ (logs included), written as .part and renamed.
 std::string write_archive(const sandbox_policy& policy, const program_paths& programs, const std::string& job_dir) {
-    job_step step = archive_step(programs, job_dir);
+    job_step step = archive_step(programs);
     std::string log = job_dir + "/archive.log";
     std::atomic<bool> never{false};
     child_outcome child = run_child(policy, {step.argv, job_dir, log, log}, 600, never);
@@ -181,7 +177,7 @@ job_outcome job_runner::run(const std::string& job_dir, const std::string& setti
     job_settings settings = settings_from_json(settings_json);
     auto start = std::chrono::steady_clock::now();
     job_outcome outcome{job_state::done, ""};
-    for (const job_step& step : job_steps(settings, programs_, job_dir)) {
+    for (const job_step& step : job_steps(settings, programs_)) {
         double left = limits_.seconds - seconds_since(start);
         outcome = run_step(policy_, step, job_dir, left, limits_.seconds, cancel);
         if (outcome.state != job_state::done) break;

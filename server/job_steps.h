@@ -31,13 +31,12 @@ inline constexpr const char* kStepsFolder = "results/steps";
 inline constexpr const char* kArchiveName = "results.tar.gz";
 inline constexpr const char* kMatrixName = "blosum62.raw";
 
-// The steps, in order, for a job whose folder is `job_dir` (absolute: the
-// programs run inside it, sandboxed or not).
-std::vector<job_step> job_steps(const job_settings& settings, const program_paths& programs,
-                                const std::string& job_dir);
+// The steps, in order. Their paths are relative to the job's folder, which
+// every program runs in, sandboxed or not.
+std::vector<job_step> job_steps(const job_settings& settings, const program_paths& programs);
 
 // The command that writes the archive (under a temporary name that the
 // server renames): every result of the job.
-job_step archive_step(const program_paths& programs, const std::string& job_dir);
+job_step archive_step(const program_paths& programs);
 
 }  // namespace server
