@@ -36,9 +36,19 @@ bool start_log(const std::string& path, const std::string& first_line) {
     return static_cast<bool>(log);
 }
 
+std::string trimmed(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t"), last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// A program's last message; grovet ends each failure with a line that only
+// says so, after the line that says why.
 std::string last_message(const std::string& path) {
-    std::vector<std::string> lines = log_tail(path, 1);
-    return lines.empty() ? std::string() : lines.back();
+    std::vector<std::string> lines = log_tail(path, 2);
+    if (lines.empty()) return "";
+    std::string last = trimmed(lines.back());
+    if (last == "Execution aborted" && lines.size() == 2) return trimmed(lines.front());
+    return last;
 }
 
 std::string signal_name(int signal) {

@@ -39,28 +39,62 @@ void set_limit(int resource, unsigned long long bytes) {
     setrlimit(resource, &limit);
 }
 
-// In the child, between fork and exec: only calls that are safe there.
-[[noreturn]] void become_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
-                                 int out, int err, pid_t server) {
-    setsid();
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != server) _exit(127);
+// The program itself, in the keeper's child: its limits, its streams and
+// nothing else of the server's. Only calls that are safe after fork.
+[[noreturn]] void exec_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
+                               int out, int err) {
     set_limit(RLIMIT_AS, policy.memory_bytes);
     set_limit(RLIMIT_FSIZE, policy.file_bytes);
-    set_limit(RLIMIT_CORE, 0);
     int in = open("/dev/null", O_RDONLY);
     if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     // Nothing of the server's (its sockets, its database) reaches the job.
     close_range(3U, ~0U, 0);
     if (chdir(spec.job_dir.c_str()) != 0) _exit(127);
-    // Time and file limits end a program with a signal it need not see as
-    // ignored: the server's own ignored signals are not passed on.
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     execve(argv[0], argv, env);
     _exit(127);
+}
+
+void kill_own_group(int) { kill(0, SIGKILL); }
+
+// The keeper, forked from the server: it leads the job's process group and
+// kills the whole group when the server dies. The program's own death
+// signal cannot do that: bwrap run by root changes its credentials, which
+// clears it, in itself and in the process it starts. The keeper ends as
+// its program did, with the same status or the same signal.
+[[noreturn]] void keep_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
+                               int out, int err, pid_t server) {
+    setsid();
+    set_limit(RLIMIT_CORE, 0);
+    struct sigaction on_term {};
+    on_term.sa_handler = kill_own_group;
+    sigaction(SIGTERM, &on_term, nullptr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &term, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != server) kill_own_group(0);
+    pid_t program = fork();
+    if (program < 0) _exit(127);
+    if (program == 0) exec_program(policy, spec, argv, env, out, err);
+    int status = 0;
+    while (waitpid(program, &status, 0) < 0) {
+        if (errno != EINTR) _exit(127);
+    }
+    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+    int sig = WTERMSIG(status);
+    signal(sig, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    kill(getpid(), sig);
+    _exit(128 + sig);
 }
 
 int reap(pid_t child) {
@@ -108,7 +142,7 @@ child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, do
     }
     pid_t server = getpid();
     pid_t child = fork();
-    if (child == 0) become_program(policy, spec, argv.data(), envp.data(), out, err, server);
+    if (child == 0) keep_program(policy, spec, argv.data(), envp.data(), out, err, server);
     int fork_errno = errno;
     close(out);
     if (err != out) close(err);
