@@ -13,6 +13,10 @@ cd "$(dirname "$0")/.."
 # workflow engine and its converters) are installed by scripts/test.sh.
 bash scripts/install_packages.sh g++ make cmake libnewmat10-dev libboost-regex-dev zlib1g-dev \
     gemmi-dev tao-pegtl-dev libstb-dev libparasail-dev r-base-core liblapack-dev libopenblas-dev
+# grovet-server, the web service: HTTP (cpp-httplib, found through
+# pkg-config), the jobs table (SQLite), JSON, and bubblewrap, which runs
+# every program of a job in a sandbox.
+bash scripts/install_packages.sh pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev bubblewrap
 
 build=${BUILD_DIR:-build}
 # One line a step; cmake's and the compiler's output go to the logs of
