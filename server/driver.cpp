@@ -145,6 +145,9 @@ int run_server(const server_options& o, const char* argv0, std::ostream& out, st
     // Nothing a job writes is for other users of the machine.
     umask(077);
     if (!make_data_folder(data_dir, err) || !lock_data_folder(data_dir, err)) return 1;
+    // Without symbolic links (systemd's state folders are one), so that the
+    // sandbox hides the folder itself and binds the job's own beneath it.
+    data_dir = fs::canonical(data_dir, ec).string();
 
     std::string self = executable_folder(argv0);
     std::string folder = o.programs_dir.empty() ? self : fs::absolute(o.programs_dir, ec).string();
