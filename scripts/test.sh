@@ -19,6 +19,9 @@ bash scripts/install_packages.sh libgtest-dev \
     pymol jalview unzip ncbi-data \
     man-db groff-base build-essential dpkg-dev debhelper lintian \
     snakemake python3-biopython hhsuite
+# Cheetah, with which the Galaxy tool's test renders the tool's command as
+# Galaxy does.
+bash scripts/install_packages.sh python3-cheetah
 # The browser-automation library (npm, pinned in tests/browser/) that drives
 # chromium-headless-shell in the page and service tests.
 bash scripts/install_node_packages.sh
