@@ -8,6 +8,8 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -97,6 +99,17 @@ void kill_own_group(int) { kill(0, SIGKILL); }
     _exit(128 + sig);
 }
 
+// A tenth of a second at most: the cancel flag and the deadline are looked
+// at between two waits.
+void wait_a_little(int exited) {
+    if (exited < 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return;
+    }
+    struct pollfd p {exited, POLLIN, 0};
+    poll(&p, 1, 100);
+}
+
 int reap(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -151,6 +164,9 @@ child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, do
         return outcome;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds_allowed);
+    // Readable as soon as the keeper ends, so that a job's steps follow one
+    // another without a pause; without it (an old kernel), a tenth of a second.
+    int exited = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     for (;;) {
         // Seen ended but not reaped, so that its group id cannot yet be
         // taken by another process when what it left behind is killed.
@@ -161,11 +177,13 @@ child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, do
         if (cancel.load() || std::chrono::steady_clock::now() >= deadline) {
             kill_group(child);
             reap(child);
+            if (exited >= 0) close(exited);
             outcome.ending = cancel.load() ? child_ending::cancelled : child_ending::time_limit;
             return outcome;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        wait_a_little(exited);
     }
+    if (exited >= 0) close(exited);
     kill(-child, SIGKILL);
     int status = reap(child);
     if (WIFEXITED(status)) {
