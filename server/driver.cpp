@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include <httplib.h>
@@ -17,6 +19,7 @@
 #include "http_routes.h"
 #include "job_runner.h"
 #include "job_store.h"
+#include "slurm_executor.h"
 #include "service.h"
 #include "worker_pool.h"
 
@@ -136,22 +139,17 @@ sigset_t stop_signals() {
     return set;
 }
 
-}  // namespace
+// What both modes need: the data folder, the programs, the sandbox.
+struct run_setup {
+    std::string data_dir;
+    program_paths programs;
+    sandbox_policy policy;
+};
 
-int run_server(const server_options& o, const char* argv0, std::ostream& out, std::ostream& err) {
+bool find_programs(const server_options& o, const char* argv0, program_paths& programs, std::ostream& err) {
     std::error_code ec;
-    std::string data_dir = fs::absolute(o.data_dir, ec).lexically_normal().string();
-    while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();
-    // Nothing a job writes is for other users of the machine.
-    umask(077);
-    if (!make_data_folder(data_dir, err) || !lock_data_folder(data_dir, err)) return 1;
-    // Without symbolic links (systemd's state folders are one), so that the
-    // sandbox hides the folder itself and binds the job's own beneath it.
-    data_dir = fs::canonical(data_dir, ec).string();
-
     std::string self = executable_folder(argv0);
     std::string folder = o.programs_dir.empty() ? self : fs::absolute(o.programs_dir, ec).string();
-    program_paths programs;
     bool given = !o.programs_dir.empty();
     programs.grovet = find_program(folder, "grovet", given);
     programs.purlex = find_program(folder, "purlex", given);
@@ -160,33 +158,122 @@ int run_server(const server_options& o, const char* argv0, std::ostream& out, st
     programs.matrix = find_matrix(self);
     programs.threads = o.threads;
     for (const std::string& p : {programs.grovet, programs.purlex, programs.pelmic, programs.tar})
-        if (!usable_program(p, err)) return 1;
+        if (!usable_program(p, err)) return false;
     if (access(programs.matrix.c_str(), R_OK) != 0) {
         err << "grovet-server: cannot read the substitution matrix " << programs.matrix << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool prepare(const server_options& o, const char* argv0, run_setup& setup, std::ostream& err) {
+    std::error_code ec;
+    std::string data_dir = fs::absolute(o.data_dir, ec).lexically_normal().string();
+    while (data_dir.size() > 1 && data_dir.back() == '/') data_dir.pop_back();
+    // Nothing a job writes is for other users of the machine.
+    umask(077);
+    if (!make_data_folder(data_dir, err)) return false;
+    if (o.run_job.empty() && !lock_data_folder(data_dir, err)) return false;
+    // Without symbolic links (systemd's state folders are one), so that the
+    // sandbox hides the folder itself and binds the job's own beneath it.
+    setup.data_dir = fs::canonical(data_dir, ec).string();
+    if (!find_programs(o, argv0, setup.programs, err)) return false;
+    setup.policy = make_policy(o, setup.data_dir, setup.programs);
+    return true;
+}
+
+// The words that make a node's run of a job use this server's settings.
+std::vector<std::string> node_options(const server_options& o, const run_setup& setup) {
+    std::vector<std::string> words{"--data",         setup.data_dir,
+                                   "--time-limit",   std::to_string(static_cast<long long>(o.time_limit)),
+                                   "--memory-limit", std::to_string(o.memory_mb),
+                                   "--max-upload",   std::to_string(o.max_upload_mb),
+                                   "--threads",      std::to_string(o.threads),
+                                   "--sandbox",      o.sandbox ? "bwrap" : "none"};
+    // Without it, the node finds the programs beside the server, as here.
+    if (!o.programs_dir.empty()) {
+        std::error_code ec;
+        words.insert(words.end(), {"--programs", fs::absolute(o.programs_dir, ec).string()});
+    }
+    return words;
+}
+
+std::atomic<bool> node_cancelled{false};
+
+void cancel_node_job(int) { node_cancelled.store(true); }
+
+// --run-job: one job on a node of the cluster, its outcome left in its
+// folder for the server; scancel's SIGTERM stops it as a cancel does.
+int run_one_job(const server_options& o, const run_setup& setup, std::ostream& err) {
+    std::string dir = job_folder(setup.data_dir, o.run_job);
+    std::ifstream in(dir + "/" + kSettingsName);
+    if (!in) {
+        err << "grovet-server: no job " << o.run_job << " in " << setup.data_dir << '\n';
         return 1;
     }
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::signal(SIGTERM, cancel_node_job);
+    std::signal(SIGINT, cancel_node_job);
+    job_outcome outcome;
+    std::ostringstream why;
+    if (!sandbox_works(setup.policy, dir, why))
+        outcome = {job_state::failed, "bubblewrap cannot make a sandbox on this node"};
+    else
+        outcome = job_runner(setup.policy, setup.programs, run_limits{o.time_limit}).run(dir, settings, node_cancelled);
+    if (!write_outcome(dir, outcome)) {
+        err << "grovet-server: cannot write the outcome of job " << o.run_job << '\n';
+        return 1;
+    }
+    return 0;
+}
 
-    sandbox_policy policy = make_policy(o, data_dir, programs);
-    if (!sandbox_works(policy, data_dir, err)) return 1;
-    if (!o.sandbox) err << "grovet-server: warning: --sandbox none: jobs run without bubblewrap, with the server's rights\n";
+job_executor make_executor(const server_options& o, const run_setup& setup, const job_runner& runner,
+                           const char* argv0) {
+    if (!o.slurm)
+        return [&runner](const job_row& job, const std::string& dir, const std::atomic<bool>& cancel) {
+            return runner.run(dir, job.settings, cancel);
+        };
+    slurm_settings s;
+    s.server = fs::absolute(fs::path(executable_folder(argv0)) / "grovet-server").string();
+    s.run_options = node_options(o, setup);
+    s.seconds = o.time_limit;
+    s.memory_mb = o.memory_mb;
+    s.threads = o.threads;
+    return [s](const job_row& job, const std::string& dir, const std::atomic<bool>& cancel) {
+        return run_on_slurm(s, job.id, dir, cancel);
+    };
+}
 
-    std::unique_ptr<job_store> store;
+std::unique_ptr<job_store> open_store(const std::string& data_dir, std::ostream& err) {
     try {
-        store = std::make_unique<job_store>(data_dir + "/jobs.sqlite");
+        return std::make_unique<job_store>(data_dir + "/jobs.sqlite");
     } catch (const std::runtime_error& e) {
         err << "grovet-server: " << e.what() << '\n';
-        return 1;
+        return nullptr;
     }
-    recover(*store, data_dir);
+}
+
+}  // namespace
+
+int run_server(const server_options& o, const char* argv0, std::ostream& out, std::ostream& err) {
+    run_setup setup;
+    if (!prepare(o, argv0, setup, err)) return 1;
+    if (!o.run_job.empty()) return run_one_job(o, setup, err);
+    // With a cluster, the sandbox is the nodes' to make (each checks it).
+    if (!o.slurm && !sandbox_works(setup.policy, setup.data_dir, err)) return 1;
+    if (!o.sandbox) err << "grovet-server: warning: --sandbox none: jobs run without bubblewrap, with the server's rights\n";
+    std::unique_ptr<job_store> store = open_store(setup.data_dir, err);
+    if (!store) return 1;
+    recover(*store, setup.data_dir, o.slurm ? cancel_left_over : nullptr);
 
     sigset_t signals = stop_signals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    job_runner runner(policy, programs, run_limits{o.time_limit});
-    worker_pool workers(*store, runner, data_dir, o.workers);
-    form_limits limits{o.max_upload_mb * kMegabyte, o.max_queue, o.time_limit, policy.memory_bytes, o.keep_days};
-    service jobs(*store, workers, data_dir, programs.matrix, limits);
+    job_runner runner(setup.policy, setup.programs, run_limits{o.time_limit});
+    worker_pool workers(*store, make_executor(o, setup, runner, argv0), setup.data_dir, o.workers);
+    form_limits limits{o.max_upload_mb * kMegabyte, o.max_queue, o.time_limit, setup.policy.memory_bytes, o.keep_days};
+    service jobs(*store, workers, setup.data_dir, setup.programs.matrix, limits);
     jobs.expire();
 
     httplib::Server http;
@@ -210,7 +297,7 @@ int run_server(const server_options& o, const char* argv0, std::ostream& out, st
         }
     });
     out << "grovet-server: listening on http://" << o.bind << ":" << o.port << "/ with " << o.workers
-        << " worker(s), jobs in " << data_dir << std::endl;
+        << " worker(s)" << (o.slurm ? " submitting to SLURM" : "") << ", jobs in " << setup.data_dir << std::endl;
     http.listen_after_bind();
     workers.stop();
     // Wakes the stopper when the server ended by itself.

@@ -7,8 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <cstring>
+
+#include "seqio/output_file.h"
 
 
 namespace server {
@@ -149,6 +153,26 @@ std::string write_archive(const sandbox_policy& policy, const program_paths& pro
 }
 
 }  // namespace
+
+bool write_outcome(const std::string& job_dir, const job_outcome& outcome) {
+    nlohmann::json j{{"state", state_word(outcome.state)}, {"reason", outcome.reason}};
+    std::string why;
+    return seqio::write_file_atomically(job_dir + "/outcome.json",
+                                        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n", why);
+}
+
+std::optional<job_outcome> read_outcome(const std::string& job_dir) {
+    std::ifstream in(job_dir + "/outcome.json");
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (!j.is_object()) return std::nullopt;
+    std::string state = j.value("state", std::string());
+    job_outcome o{job_state::failed, j.value("reason", std::string())};
+    if (state == "done") o.state = job_state::done;
+    else if (state == "cancelled") o.state = job_state::cancelled;
+    return o;
+}
 
 std::string job_folder(const std::string& data_dir, const std::string& id) { return data_dir + "/jobs/" + id; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 #include <string>
 
 #include "job_steps.h"
@@ -43,6 +44,15 @@ std::string job_folder(const std::string& data_dir, const std::string& id);
 // Removes what a job had written (its results and archive), leaving an
 // empty results/ folder: after a run the server did not see to its end.
 void clear_results(const std::string& job_dir);
+
+// A job's outcome kept in its folder (outcome.json, written whole), for a
+// server that did not run the job itself: a SLURM job's.
+bool write_outcome(const std::string& job_dir, const job_outcome& outcome);
+std::optional<job_outcome> read_outcome(const std::string& job_dir);
+
+// The settings kept in the job's folder (settings.json) beside its row,
+// for a job run where the jobs table is not.
+inline constexpr const char* kSettingsName = "settings.json";
 
 // The last lines of a step's log, as its progress (a partial last line
 // left out while the program is still writing it).

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "help_text.h"
+#include "job_id.h"
 #include "seqio/standard_options.h"
 
 namespace server {
@@ -62,6 +63,16 @@ const option_row kOptions[] = {
      [](server_options& o, const std::string& w) {
          o.sandbox = w == "bwrap";
          return w == "bwrap" || w == "none";
+     }},
+    {"--executor", "local or slurm (e.g. --executor slurm)",
+     [](server_options& o, const std::string& w) {
+         o.slurm = w == "slurm";
+         return w == "local" || w == "slurm";
+     }},
+    {"--run-job", "a job's identifier, 32 hexadecimal digits",
+     [](server_options& o, const std::string& w) {
+         o.run_job = w;
+         return valid_job_id(w);
      }},
     {"--programs", "a folder (e.g. --programs /usr/bin)",
      [](server_options& o, const std::string& w) {

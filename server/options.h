@@ -21,6 +21,8 @@ struct server_options {
     int keep_days = 7;
     bool sandbox = true;           // --sandbox bwrap (default) or none
     std::string programs_dir;      // empty: beside the server's executable
+    bool slurm = false;            // --executor slurm: each job submitted with sbatch
+    std::string run_job;           // --run-job ID: run that one job here, then exit (in a SLURM job)
 };
 
 enum class parse_result { run, error };

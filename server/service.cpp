@@ -31,6 +31,7 @@ bool write_job_folder(const std::string& dir, const submission& s, const std::st
         if (!u->content) continue;
         if (!seqio::write_file_atomically(dir + "/" + kInputFolder + "/" + u->stored_name, *u->content, why)) return false;
     }
+    if (!seqio::write_file_atomically(dir + "/" + kSettingsName, settings_json(s.settings), why)) return false;
     std::error_code ec;
     fs::copy_file(matrix, dir + "/" + kInputFolder + "/" + kMatrixName, ec);
     if (ec) why = "cannot copy the substitution matrix: " + ec.message();
@@ -98,8 +99,11 @@ void service::expire() {
     }
 }
 
-void recover(job_store& store, const std::string& data_dir) {
-    for (const std::string& id : store.fail_running(kStoppedReason, now_seconds())) clear_results(job_folder(data_dir, id));
+void recover(job_store& store, const std::string& data_dir, void (*left_over)(const std::string& job_dir)) {
+    for (const std::string& id : store.fail_running(kStoppedReason, now_seconds())) {
+        if (left_over) left_over(job_folder(data_dir, id));
+        clear_results(job_folder(data_dir, id));
+    }
     std::vector<std::string> ids = store.all_ids();
     std::set<std::string> known(ids.begin(), ids.end());
     std::error_code ec;

@@ -53,6 +53,8 @@ private:
 // The recovery at start: jobs left running by a stopped or crashed server
 // failed with the reason and their results cleared; folders without a job
 // (a submission the server did not finish) removed.
-void recover(job_store& store, const std::string& data_dir);
+// `left_over`, when given, is called on the folder of each job that was
+// running (a cluster's job is cancelled there).
+void recover(job_store& store, const std::string& data_dir, void (*left_over)(const std::string& job_dir) = nullptr);
 
 }  // namespace server

@@ -8,8 +8,8 @@ namespace server {
 
 std::int64_t now_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
-worker_pool::worker_pool(job_store& store, const job_runner& runner, std::string data_dir, int workers)
-    : store_(store), runner_(runner), data_dir_(std::move(data_dir)), workers_(workers) {}
+worker_pool::worker_pool(job_store& store, job_executor executor, std::string data_dir, int workers)
+    : store_(store), executor_(std::move(executor)), data_dir_(std::move(data_dir)), workers_(workers) {}
 
 worker_pool::~worker_pool() { stop(); }
 
@@ -67,7 +67,7 @@ void worker_pool::run_one(const job_row& job) {
         cancel = running_[job.id];
     }
     std::string dir = job_folder(data_dir_, job.id);
-    job_outcome outcome = runner_.run(dir, job.settings, *cancel);
+    job_outcome outcome = executor_(job, dir, *cancel);
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ && outcome.state == job_state::cancelled) {
         clear_results(dir);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,9 +21,13 @@ namespace server {
 inline constexpr const char* kStoppedReason =
     "the server stopped while this job ran; its partial results were removed (submit it again)";
 
+// Runs one job to its outcome: here (job_runner) or on a cluster.
+using job_executor = std::function<job_outcome(const job_row& job, const std::string& job_dir,
+                                               const std::atomic<bool>& cancel)>;
+
 class worker_pool {
 public:
-    worker_pool(job_store& store, const job_runner& runner, std::string data_dir, int workers);
+    worker_pool(job_store& store, job_executor executor, std::string data_dir, int workers);
     ~worker_pool();
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
@@ -41,7 +46,7 @@ private:
     void run_one(const job_row& job);
 
     job_store& store_;
-    const job_runner& runner_;
+    job_executor executor_;
     std::string data_dir_;
     int workers_;
     std::vector<std::thread> threads_;
