@@ -22,6 +22,10 @@ bash scripts/install_packages.sh libgtest-dev \
 # Cheetah, with which the Galaxy tool's test renders the tool's command as
 # Galaxy does.
 bash scripts/install_packages.sh python3-cheetah
+# A real one-node SLURM cluster (munged, slurmctld and slurmd, started by
+# the tests themselves) for grovet-server's executor and the workflow's
+# SLURM profile.
+bash scripts/install_packages.sh munge slurm-wlm
 # The browser-automation library (npm, pinned in tests/browser/) that drives
 # chromium-headless-shell in the page and service tests.
 bash scripts/install_node_packages.sh

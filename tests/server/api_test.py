@@ -11,18 +11,18 @@ Exits 77 (skipped) when bubblewrap cannot make a sandbox here.
 """
 import concurrent.futures
 import gzip
-import http.client
 import json
 import os
 import random
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 import uuid
+
+from service_client import Server as ServiceClient, free_port, multipart
 
 SERVER, GROVET, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 EXAMPLE = os.path.join(SOURCE, "examples", "subfamilies.fasta")
@@ -30,85 +30,15 @@ FUNCTIONS = os.path.join(SOURCE, "examples", "subfamilies.functions.tsv")
 failures = []
 
 
+def Server(data, *options):
+    return ServiceClient(SERVER, data, *options)
+
+
 def check(condition, what):
     if not condition:
         failures.append(what)
         print("FAIL", what, flush=True)
     return condition
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Server:
-    """One grovet-server on a free loopback port, stopped by the test."""
-
-    def __init__(self, data, *options):
-        self.port = free_port()
-        self.log = open(os.path.join(os.path.dirname(data), "server-%d.log" % self.port), "w")
-        self.process = subprocess.Popen(
-            [SERVER, "--data", data, "--port", str(self.port)] + list(options),
-            stdout=self.log, stderr=subprocess.STDOUT)
-        for _ in range(300):
-            if self.process.poll() is not None:
-                raise RuntimeError("grovet-server ended with status %d" % self.process.returncode)
-            try:
-                socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError("grovet-server did not listen within 30 s")
-
-    def request(self, method, path, body=None, headers=None):
-        c = http.client.HTTPConnection("127.0.0.1", self.port, timeout=60)
-        c.request(method, path, body=body, headers=headers or {})
-        r = c.getresponse()
-        data = r.read()
-        c.close()
-        return r.status, dict(r.getheaders()), data
-
-    def submit(self, fields, files, api=True):
-        body, ctype = multipart(fields, files)
-        return self.request("POST", "/api/jobs" if api else "/jobs", body, {"Content-Type": ctype})
-
-    def status(self, job):
-        code, _, data = self.request("GET", "/api/jobs/" + job)
-        return json.loads(data) if code == 200 else None
-
-    def wait(self, job, states=("done", "failed", "cancelled"), seconds=300):
-        for _ in range(int(seconds * 5)):
-            s = self.status(job)
-            if s and s["state"] in states:
-                return s
-            time.sleep(0.2)
-        return self.status(job)
-
-    def stop(self, sig=signal.SIGTERM):
-        if self.process.poll() is None:
-            self.process.send_signal(sig)
-            try:
-                self.process.wait(60)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.log.close()
-
-
-def multipart(fields, files):
-    boundary = uuid.uuid4().hex
-    parts = []
-    for name, value in fields.items():
-        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"\r\n\r\n%s\r\n"
-                      % (boundary, name, value)).encode())
-    for name, (filename, content) in files.items():
-        parts.append(("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\n"
-                      "Content-Type: application/octet-stream\r\n\r\n" % (boundary, name, filename)).encode()
-                     + content + b"\r\n")
-    parts.append(("--%s--\r\n" % boundary).encode())
-    return b"".join(parts), "multipart/form-data; boundary=" + boundary
 
 
 def read(path):
@@ -349,9 +279,7 @@ def test_restart(tmp):
         s = server.wait(queued)
         check(s["state"] == "done", "the queued job ran after the restart: %s" % s["reason"])
         check(not os.path.exists(leftover), "a folder without a job is removed")
-        second = Server.__new__(Server)
-        second.port = free_port()
-        p = subprocess.run([SERVER, "--data", data, "--port", str(second.port)], capture_output=True, text=True,
+        p = subprocess.run([SERVER, "--data", data, "--port", str(free_port())], capture_output=True, text=True,
                            timeout=60)
         check(p.returncode == 1 and "another grovet-server uses" in p.stderr, "one server per data folder")
         p = subprocess.run([SERVER, "--data", os.path.join(tmp, "other"), "--port", str(server.port)],

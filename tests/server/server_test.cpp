@@ -19,6 +19,7 @@
 #include "job_view.h"
 #include "pages.h"
 #include "sandbox.h"
+#include "slurm_executor.h"
 #include "submission.h"
 
 namespace server {
@@ -312,6 +313,22 @@ TEST(Sandbox, ProgramsSeeOnlyTheirJobWritableAndNoNetwork) {
     EXPECT_LT(at({"--", "/opt/suite/bin/grovet", "-i", "f"}), words.size());
     policy.isolate = false;
     EXPECT_EQ(sandboxed_command(policy, "/j", {"/bin/true"}), std::vector<std::string>{"/bin/true"});
+}
+
+TEST(Slurm, SubmissionAsksForTheJobsLimitsAndStatesAreRead) {
+    slurm_settings s;
+    s.seconds = 90;
+    s.memory_mb = 1024;
+    s.threads = 2;
+    std::vector<std::string> words = sbatch_command(s, "ab", "/d/jobs/ab");
+    const std::vector<std::string> want{"/usr/bin/env", "sbatch", "--parsable", "--job-name=grovet-ab",
+                                        "--output=/d/jobs/ab/slurm.log", "--chdir=/d/jobs/ab", "--time=3",
+                                        "--mem=1280", "--cpus-per-task=2", "/d/jobs/ab/slurm.sh"};
+    EXPECT_EQ(words, want);
+    for (const char* waiting : {"PENDING", "RUNNING", "COMPLETING", "REQUEUED", "SUSPENDED"})
+        EXPECT_TRUE(slurm_job_waiting(waiting)) << waiting;
+    for (const char* ended : {"COMPLETED", "FAILED", "CANCELLED", "TIMEOUT", "OUT_OF_MEMORY", "NODE_FAIL", ""})
+        EXPECT_FALSE(slurm_job_waiting(ended)) << ended;
 }
 
 }  // namespace
