@@ -1,24 +1,24 @@
 // The server's options, one table row each.
 #include "options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
 #include "help_text.h"
 #include "job_id.h"
+#include "seqio/numbers.h"
 #include "seqio/standard_options.h"
 
 namespace server {
 
 namespace {
 
+// Digits only (no sign, no blank), within [lowest, highest].
 bool whole_number(const std::string& word, unsigned long long lowest, unsigned long long highest,
                   unsigned long long& value) {
-    if (word.empty() || word.size() > 20 || word.find_first_not_of("0123456789") != std::string::npos) return false;
-    errno = 0;
-    value = std::strtoull(word.c_str(), nullptr, 10);
-    return errno == 0 && value >= lowest && value <= highest;
+    long long read = 0;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos ||
+        !seqio::whole_integer(word.c_str(), &read))
+        return false;
+    value = static_cast<unsigned long long>(read);
+    return value >= lowest && value <= highest;
 }
 
 struct option_row {

@@ -7,14 +7,17 @@
 
 #include <zlib.h>
 
+#include "seqio/numbers.h"
+
 namespace server {
 
 namespace {
 
 bool whole_number_within(const std::string& word, unsigned long long lowest, unsigned long long highest) {
-    if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos) return false;
-    unsigned long long value = std::stoull(word);
-    return value >= lowest && value <= highest;
+    long long value = 0;
+    return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos &&
+           seqio::whole_integer(word.c_str(), &value) && static_cast<unsigned long long>(value) >= lowest &&
+           static_cast<unsigned long long>(value) <= highest;
 }
 
 bool one_of(const std::string& word, std::initializer_list<const char*> words) {

@@ -22,38 +22,23 @@ import tempfile
 import time
 import uuid
 
-from service_client import Server as ServiceClient, free_port, multipart
+from service_client import Checks, Server as ServiceClient, free_port, multipart, read, without_dates
 
 SERVER, GROVET, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 EXAMPLE = os.path.join(SOURCE, "examples", "subfamilies.fasta")
 FUNCTIONS = os.path.join(SOURCE, "examples", "subfamilies.functions.tsv")
-failures = []
+check = Checks()
+failures = check.failures
 
 
 def Server(data, *options):
     return ServiceClient(SERVER, data, *options)
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL", what, flush=True)
-    return condition
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def job_id(answer):
     code, _, data = answer
     return json.loads(data)["id"] if code == 201 else None
 
-
-def without_dates(text):
-    """The text less the lines that carry the time of the run (the page's in a comment)."""
-    return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l)
 
 
 def processes_in(folder):
@@ -285,6 +270,14 @@ def test_restart(tmp):
         p = subprocess.run([SERVER, "--data", os.path.join(tmp, "other"), "--port", str(server.port)],
                            capture_output=True, text=True, timeout=60)
         check(p.returncode == 1 and "cannot listen" in p.stderr, "one server per port")
+        stopped = long_job(server)
+        server.wait(stopped, ("running",), 60)
+        server.stop(signal.SIGTERM)
+        check(server.process.returncode == 0, "SIGTERM stops the server with status 0")
+        check(not processes_in(os.path.join(data, "jobs", stopped)), "a stop ends the running job's programs")
+        server = Server(data, "--workers", "1")
+        s = server.status(stopped)
+        check(s["state"] == "failed" and "server stopped" in s["reason"], "a stop fails the running job: %s" % s)
     finally:
         server.stop()
 

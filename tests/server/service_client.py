@@ -11,6 +11,29 @@ import time
 import uuid
 
 
+class Checks:
+    """check(condition, what): a failure is printed and kept in .failures."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, condition, what):
+        if not condition:
+            self.failures.append(what)
+            print("FAIL", what, flush=True)
+        return condition
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def without_dates(text):
+    """The text less the lines that carry the time of the run (the page's in a comment)."""
+    return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

@@ -7,35 +7,25 @@ starts again.
 
     slurm_jobs.py SERVER GROVET SOURCE_DIR WORK_DIR
 """
+import json
 import os
 import signal
 import subprocess
 import sys
 import time
 
-from service_client import Server
+from service_client import Checks, Server, read, without_dates
 
 SERVER, GROVET, SOURCE, WORK = (os.path.abspath(a) for a in sys.argv[1:5])
 EXAMPLE = os.path.join(SOURCE, "examples", "subfamilies.fasta")
-failures = []
+check = Checks()
+failures = check.failures
 
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAIL", what, flush=True)
-    return condition
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def submit(server, **fields):
     files = {"family": ("subfamilies.fasta", read(EXAMPLE))}
     code, _, data = server.submit(fields, files)
-    import json
     return json.loads(data)["id"] if code == 201 else None
 
 
@@ -47,10 +37,6 @@ def completion_log():
     conf = read(os.environ["SLURM_CONF"]).decode()
     path = [l.split("=", 1)[1] for l in conf.splitlines() if l.startswith("JobCompLoc=")][0]
     return read(path).decode() if os.path.exists(path) else ""
-
-
-def without_dates(text):
-    return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l)
 
 
 def main():
