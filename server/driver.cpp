@@ -61,8 +61,9 @@ bool usable_program(const std::string& path, std::ostream& err) {
 std::vector<std::string> job_environment() {
     std::vector<std::string> env{"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=/tmp",
                                  "OPENBLAS_NUM_THREADS=1"};
-    // Set where OpenBLAS must be told the processor it runs on.
-    for (const char* name : {"OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE"})
+    // Set where OpenBLAS must be told the processor it runs on; and the
+    // sanitizers' settings of a build made to test with them.
+    for (const char* name : {"OPENBLAS_CORETYPE", "OPENBLAS_L2_SIZE", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     return env;
 }
@@ -74,6 +75,8 @@ sandbox_policy make_policy(const server_options& o, const std::string& data_dir,
     for (const std::string& program : {programs.grovet, programs.purlex, programs.pelmic})
         p.read_only.push_back(fs::path(program).parent_path().parent_path().string());
     p.memory_bytes = o.memory_mb * kMegabyte;
+    // The private /tmp takes memory too: as much as a program may have, or
+    // the tmpfs default (half the machine's) without a limit.
     p.tmp_bytes = o.memory_mb * kMegabyte;
     p.file_bytes = 4 * o.max_upload_mb * kMegabyte + 256 * kMegabyte;
     p.environment = job_environment();

@@ -55,8 +55,11 @@ const option_row kOptions[] = {
      number<int, &server_options::max_queue, 1, 100000>},
     {"--time-limit", "seconds, a whole number from 1 to 2592000 (e.g. --time-limit 3600)",
      number<double, &server_options::time_limit, 1, 2592000>},
-    {"--memory-limit", "megabytes, a whole number from 256 to 4194304 (e.g. --memory-limit 4096)",
-     number<unsigned long long, &server_options::memory_mb, 256, 4194304>},
+    {"--memory-limit", "megabytes, 0 or a whole number from 256 to 4194304 (e.g. --memory-limit 4096)",
+     [](server_options& o, const std::string& w) {
+         return number<unsigned long long, &server_options::memory_mb, 0, 4194304>(o, w) &&
+                (o.memory_mb == 0 || o.memory_mb >= 256);
+     }},
     {"--keep-days", "a whole number from 1 to 3650 (e.g. --keep-days 7)",
      number<int, &server_options::keep_days, 1, 3650>},
     {"--sandbox", "bwrap or none (e.g. --sandbox bwrap)",

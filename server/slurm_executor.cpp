@@ -119,7 +119,7 @@ std::vector<std::string> sbatch_command(const slurm_settings& s, const std::stri
             "--output=" + job_dir + "/slurm.log",
             "--chdir=" + job_dir,
             "--time=" + std::to_string(minutes),
-            "--mem=" + std::to_string(s.memory_mb + 256),
+            "--mem=" + std::to_string(s.memory_mb ? s.memory_mb + 256 : 0),
             "--cpus-per-task=" + std::to_string(s.threads),
             job_dir + "/slurm.sh"};
 }

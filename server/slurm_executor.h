@@ -17,7 +17,7 @@ struct slurm_settings {
     std::string server;                    // this program's absolute path
     std::vector<std::string> run_options;  // the options of --run-job (data, limits, sandbox, programs)
     double seconds = 3600;                 // the job's time limit
-    unsigned long long memory_mb = 4096;
+    unsigned long long memory_mb = 4096;   // 0: none (sbatch's --mem=0, the node's whole memory)
     int threads = 1;
     double poll_seconds = 2;
 };

@@ -22,7 +22,8 @@ import tempfile
 import time
 import uuid
 
-from service_client import Checks, Server as ServiceClient, free_port, multipart, read, without_dates
+from service_client import (Checks, Server as ServiceClient, address_space_limit_works, free_port, multipart, read,
+                            without_dates)
 
 SERVER, GROVET, SOURCE = (os.path.abspath(a) for a in sys.argv[1:4])
 EXAMPLE = os.path.join(SOURCE, "examples", "subfamilies.fasta")
@@ -31,7 +32,13 @@ check = Checks()
 failures = check.failures
 
 
+# Under AddressSanitizer no job's program could start within the limit.
+LIMITED = address_space_limit_works(SERVER)
+
+
 def Server(data, *options):
+    if not LIMITED and "--memory-limit" not in options:
+        options += ("--memory-limit", "0")
     return ServiceClient(SERVER, data, *options)
 
 
@@ -158,7 +165,8 @@ def test_queue_cancel_and_limits(tmp):
     finally:
         server.stop()
 
-    server = Server(os.path.join(tmp, "limits"), "--workers", "2", "--time-limit", "3", "--memory-limit", "512")
+    memory = ("--memory-limit", "512") if LIMITED else ()
+    server = Server(os.path.join(tmp, "limits"), "--workers", "2", "--time-limit", "3", *memory)
     try:
         timed = long_job(server)
         rng = random.Random(5)
@@ -170,7 +178,11 @@ def test_queue_cancel_and_limits(tmp):
         s = server.wait(timed, seconds=60)
         check(s["state"] == "failed" and "time limit of 3 s" in s["reason"], "the time limit fails the job: %s" % s)
         s = server.wait(large, seconds=120)
-        check(s["state"] == "failed" and "Not enough memory" in s["reason"], "the memory limit fails the job: %s" % s)
+        if LIMITED:
+            check(s["state"] == "failed" and "Not enough memory" in s["reason"],
+                  "the memory limit fails the job: %s" % s)
+        else:
+            print("the memory limit is left out: the programs cannot start under one (AddressSanitizer)")
     finally:
         server.stop()
 
@@ -283,15 +295,12 @@ def test_restart(tmp):
 
 
 def sandbox_works():
-    probe = tempfile.mkdtemp(prefix="server-sandbox.")
     try:
         r = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--unshare-all", "--", "/bin/true"],
                            capture_output=True, timeout=60)
         return r.returncode == 0
     except (OSError, subprocess.TimeoutExpired):
         return False
-    finally:
-        shutil.rmtree(probe)
 
 
 def main():

@@ -43,9 +43,15 @@ async function freePort() {
   });
 }
 
+// A build with AddressSanitizer cannot start under an address-space limit
+// (its shadow memory needs terabytes): its jobs run without one.
+const limited = spawnSync('bash', ['-c', 'ulimit -v 4194304 && exec "$0" --version', server]).status === 0;
+
 async function startServer(data) {
   const port = await freePort();
-  const child = spawn(server, ['--data', data, '--port', String(port), '--workers', '2'], { stdio: 'ignore' });
+  const options = ['--data', data, '--port', String(port), '--workers', '2'];
+  if (!limited) options.push('--memory-limit', '0');
+  const child = spawn(server, options, { stdio: 'ignore' });
   for (let k = 0; k < 300; ++k) {
     const up = await new Promise((resolve) => {
       const c = net.connect(port, '127.0.0.1', () => { c.end(); resolve(true); });

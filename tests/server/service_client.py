@@ -34,6 +34,15 @@ def without_dates(text):
     return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l)
 
 
+def address_space_limit_works(program):
+    """Whether `program` starts under an address-space limit of 4 GB; a
+    build with AddressSanitizer does not (its shadow memory needs terabytes
+    of address space), and its tests give the server --memory-limit 0."""
+    r = subprocess.run(["bash", "-c", 'ulimit -v 4194304 && exec "$0" --version', program],
+                       capture_output=True, timeout=60)
+    return r.returncode == 0
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

@@ -14,7 +14,7 @@ import subprocess
 import sys
 import time
 
-from service_client import Checks, Server, read, without_dates
+from service_client import Checks, Server, address_space_limit_works, read, without_dates
 
 SERVER, GROVET, SOURCE, WORK = (os.path.abspath(a) for a in sys.argv[1:5])
 EXAMPLE = os.path.join(SOURCE, "examples", "subfamilies.fasta")
@@ -41,7 +41,10 @@ def completion_log():
 
 def main():
     data = os.path.join(WORK, "data")
-    options = ["--executor", "slurm", "--workers", "3", "--memory-limit", "1024", "--time-limit", "8"]
+    # Under AddressSanitizer the programs cannot start under a memory limit.
+    limited = address_space_limit_works(SERVER)
+    options = ["--executor", "slurm", "--workers", "3", "--memory-limit", "1024" if limited else "0",
+               "--time-limit", "8"]
     server = Server(SERVER, data, *options)
     try:
         jobs = [submit(server, seed="1"), submit(server, seed="2", pelmic="on", filter="on")]
@@ -63,7 +66,7 @@ def main():
         names = [f["name"] for f in (states[1] or {}).get("results", [])]
         check("family.pelmic.txt" in names and "family.filtered.fasta" in names, "the filter and pelmic ran: %s" % names)
         log = completion_log()
-        check("Name=grovet-%s" % jobs[0] in log and "TimeLimit=2 " in log and "mem=1280M" in log,
+        check("Name=grovet-%s" % jobs[0] in log and "TimeLimit=2 " in log and ("mem=1280M" in log or not limited),
               "sbatch asked for the job's time and memory:\n" + log[:600])
         s = server.wait(long_one, seconds=120)
         check(s["state"] == "failed" and "time limit of 8 s" in s["reason"],
