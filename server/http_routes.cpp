@@ -2,7 +2,11 @@
 // or a JSON object.
 #include "http_routes.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <httplib.h>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include "job_runner.h"
@@ -99,19 +103,34 @@ json status_json(const job_view& v) {
     return j;
 }
 
+// A file streamed from its descriptor, which is closed once it is sent
+// (or the client has gone): an archive is not read into memory whole.
+void stream_file(httplib::Response& res, int fd, std::uintmax_t size, const std::string& type) {
+    auto file = std::make_shared<int>(fd);
+    res.set_content_provider(
+        static_cast<std::size_t>(size), type,
+        [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            char buffer[1 << 16];
+            ssize_t n = pread(*file, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+            return n > 0 && sink.write(buffer, static_cast<std::size_t>(n));
+        },
+        [file](bool) { close(*file); });
+}
+
 // A file of a finished job's results or logs, by its plain name.
 void send_job_file(service& jobs, const httplib::Request& req, httplib::Response& res, const std::string& folder) {
     std::optional<job_view> v = jobs.find(req.matches[1]);
     if (!v) return refuse(req, res, 404, "no such job");
     if (!finished(v->row.state)) return refuse(req, res, 409, "the job has not ended: its files are not ready");
-    std::string name = req.matches[2], contents;
-    if (!read_plain_file(jobs.folder(v->row.id) + "/" + folder, name, contents))
-        return refuse(req, res, 404, "the job has no such file");
+    std::string name = req.matches[2];
+    std::uintmax_t size = 0;
+    int fd = open_plain_file(jobs.folder(v->row.id) + "/" + folder, name, size);
+    if (fd < 0) return refuse(req, res, 404, "the job has no such file");
     res.status = 200;
     // A page of results runs in an origin of its own: it can read nothing
     // of the service's, another job's included.
     res.set_header("Content-Security-Policy", "sandbox allow-scripts allow-downloads");
-    res.set_content(contents, content_type_of(name));
+    stream_file(res, fd, size, content_type_of(name));
 }
 
 void add_pages(httplib::Server& http, service& jobs) {
@@ -144,11 +163,11 @@ void add_pages(httplib::Server& http, service& jobs) {
     http.Get(R"(/jobs/([^/]+)/archive)", [&jobs](const httplib::Request& req, httplib::Response& res) {
         std::optional<job_view> v = jobs.find(req.matches[1]);
         if (!v) return refuse(req, res, 404, "no such job");
-        std::string contents;
-        if (!v->archive || !read_plain_file(jobs.folder(v->row.id), kArchiveName, contents))
-            return refuse(req, res, 404, "the job has no archive (it has not ended, or was cancelled)");
+        std::uintmax_t size = 0;
+        int fd = v->archive ? open_plain_file(jobs.folder(v->row.id), kArchiveName, size) : -1;
+        if (fd < 0) return refuse(req, res, 404, "the job has no archive (it has not ended, or was cancelled)");
         res.set_header("Content-Disposition", "attachment; filename=\"grovet-" + v->row.id + ".tar.gz\"");
-        res.set_content(contents, "application/gzip");
+        stream_file(res, fd, size, "application/gzip");
     });
 }
 

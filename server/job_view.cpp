@@ -55,17 +55,25 @@ bool plain_file_name(const std::string& name) {
     });
 }
 
-bool read_plain_file(const std::string& folder, const std::string& name, std::string& contents) {
-    if (!plain_file_name(name)) return false;
+int open_plain_file(const std::string& folder, const std::string& name, std::uintmax_t& size) {
+    if (!plain_file_name(name)) return -1;
     int fd = open((folder + "/" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return false;
+        return -1;
     }
+    size = static_cast<std::uintmax_t>(st.st_size);
+    return fd;
+}
+
+bool read_plain_file(const std::string& folder, const std::string& name, std::string& contents) {
+    std::uintmax_t size = 0;
+    int fd = open_plain_file(folder, name, size);
+    if (fd < 0) return false;
     contents.clear();
-    contents.reserve(static_cast<std::size_t>(st.st_size));
+    contents.reserve(static_cast<std::size_t>(size));
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);

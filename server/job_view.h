@@ -33,9 +33,12 @@ job_view view_of(const job_row& row, const std::string& job_dir);
 // letters, digits, dots, hyphens and underscores, not starting with a dot.
 bool plain_file_name(const std::string& name);
 
-// The contents of a regular file inside `folder` named `name` (a plain
-// name): false when it is missing or not a regular file; symbolic links are
-// not followed.
+// A regular file inside `folder` named `name` (a plain name), opened for
+// reading, and its size: -1 when it is missing or not a regular file;
+// symbolic links are not followed.
+int open_plain_file(const std::string& folder, const std::string& name, std::uintmax_t& size);
+
+// Its contents; false as above.
 bool read_plain_file(const std::string& folder, const std::string& name, std::string& contents);
 
 }  // namespace server
