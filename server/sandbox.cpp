@@ -131,8 +131,11 @@ std::vector<std::string> sandboxed_command(const sandbox_policy& policy, const s
     add(words, {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"});
     if (policy.tmp_bytes) add(words, {"--size", std::to_string(policy.tmp_bytes)});
     add(words, {"--tmpfs", "/tmp", "--tmpfs", "/var/tmp", "--tmpfs", "/run"});
-    for (const std::string& folder : policy.hidden) add(words, {"--tmpfs", folder});
+    // Later mounts cover earlier ones: the programs' folders shown again
+    // (they may be under /tmp), then the data folder hidden even when it
+    // lies under one of them, then the job's own folder in it.
     for (const std::string& folder : policy.read_only) add(words, {"--ro-bind", folder, folder});
+    for (const std::string& folder : policy.hidden) add(words, {"--tmpfs", folder});
     add(words, {"--bind", job_dir, job_dir, "--chdir", job_dir});
     add(words, {"--unshare-all", "--die-with-parent", "--cap-drop", "ALL", "--"});
     words.insert(words.end(), argv.begin(), argv.end());

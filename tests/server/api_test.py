@@ -294,6 +294,60 @@ def test_restart(tmp):
         server.stop()
 
 
+PROBE = """#!/bin/bash
+# What a job's program can do inside the sandbox, written where grovet
+# writes its report.
+exec > results/family.report 2>&1
+echo "cwd $(pwd)"
+touch /usr/probe-write 2>/dev/null && echo "wrote /usr" || echo "no write /usr"
+touch '{other}/probe-write' 2>/dev/null && echo "wrote other job" || echo "no write other job"
+ls '{other}' >/dev/null 2>&1 && echo "sees other job" || echo "no other job"
+[ -e '{data}/jobs.sqlite' ] && echo "sees the database" || echo "no database"
+[ -e '{host_tmp}' ] && echo "sees host /tmp" || echo "private /tmp"
+(exec 3<>/dev/tcp/127.0.0.1/{port}) 2>/dev/null && echo "reached the server" || echo "no network"
+touch results/written && echo "writes its results"
+"""
+
+
+def test_sandbox(tmp):
+    """A probe in grovet's place reports what a job's program can reach:
+    its own folder only, no other job, no database, a private /tmp, no
+    network, even with the programs in a folder above the data."""
+    probe = os.path.join(tmp, "probe")
+    os.makedirs(probe)
+    script = os.path.join(probe, "grovet")
+    with open(script, "w") as f:
+        f.write("#!/bin/sh\n: > results/family.report\n")
+    os.chmod(script, 0o755)
+    for program in ("purlex", "pelmic"):
+        os.symlink(os.path.join(os.path.dirname(os.path.dirname(GROVET)), program, program),
+                   os.path.join(probe, program))
+    data = os.path.join(probe, "data")
+    server = Server(data, "--workers", "1", "--programs", probe)
+    try:
+        other = job_id(server.submit({}, {"family": ("f.fasta", read(EXAMPLE))}))
+        check(server.wait(other)["state"] == "done", "a first job ran")
+        with tempfile.NamedTemporaryFile(prefix="server-probe.", dir="/tmp") as host_tmp:
+            # Read at each start: the next job runs this one.
+            with open(script + ".new", "w") as f:
+                f.write(PROBE.format(other=os.path.join(data, "jobs", other), data=data, host_tmp=host_tmp.name,
+                                     port=server.port))
+            os.chmod(script + ".new", 0o755)
+            os.rename(script + ".new", script)
+            job = job_id(server.submit({}, {"family": ("f.fasta", read(EXAMPLE))}))
+            server.wait(job)
+        code, _, report = server.request("GET", "/jobs/%s/files/family.report" % job)
+        lines = report.decode().splitlines()
+        check(lines and lines[0] == "cwd " + os.path.join(os.path.realpath(data), "jobs", job),
+              "the probe runs in its job's folder: %s" % lines)
+        for line in ["no write /usr", "no write other job", "no other job", "no database", "private /tmp",
+                     "no network", "writes its results"]:
+            check(line in lines, "the sandbox: %s (the probe says %s)" % (line, lines))
+        check(not os.path.exists("/usr/probe-write"), "nothing was written into /usr")
+    finally:
+        server.stop()
+
+
 def sandbox_works():
     try:
         r = subprocess.run(["bwrap", "--ro-bind", "/", "/", "--unshare-all", "--", "/bin/true"],
@@ -309,7 +363,7 @@ def main():
         return 77
     tmp = tempfile.mkdtemp(prefix="server-api.")
     try:
-        for test in (test_many_clients, test_queue_cancel_and_limits, test_hostile, test_restart):
+        for test in (test_many_clients, test_queue_cancel_and_limits, test_hostile, test_restart, test_sandbox):
             start = time.time()
             test(tmp)
             print("%-32s %.1f s" % (test.__name__, time.time() - start), flush=True)

@@ -302,9 +302,12 @@ TEST(Sandbox, ProgramsSeeOnlyTheirJobWritableAndNoNetwork) {
         return words.size();
     };
     std::size_t system = at({"--ro-bind", "/", "/"}), hidden = at({"--tmpfs", "/srv/data"}),
-                job = at({"--bind", "/srv/data/jobs/x", "/srv/data/jobs/x"}), tmp = at({"--tmpfs", "/tmp"});
+                job = at({"--bind", "/srv/data/jobs/x", "/srv/data/jobs/x"}), tmp = at({"--tmpfs", "/tmp"}),
+                programs = at({"--ro-bind", "/opt/suite", "/opt/suite"});
     ASSERT_LT(job, words.size());
-    EXPECT_LT(system, hidden);
+    EXPECT_LT(system, tmp);
+    EXPECT_LT(tmp, programs);
+    EXPECT_LT(programs, hidden) << "the data folder stays hidden under the programs' folder";
     EXPECT_LT(hidden, job) << "the job's folder is bound after the data folder is hidden";
     EXPECT_LT(tmp, job);
     EXPECT_LT(at({"--unshare-all"}), words.size());
