@@ -87,7 +87,9 @@ cancel_result service::cancel(const std::string& id) {
     if (!row) return {404, "no such job"};
     if (store_.cancel_queued(id, now_seconds())) return {200, "cancelled before it ran"};
     if (workers_.cancel_running(id)) return {200, "cancelled; its programs were stopped"};
-    return {409, std::string("the job has already ended (") + state_word(store_.find(id)->state) + ")"};
+    std::optional<job_row> now = store_.find(id);
+    if (!now) return {404, "no such job"};
+    return {409, std::string("the job has already ended (") + state_word(now->state) + ")"};
 }
 
 void service::expire() {
