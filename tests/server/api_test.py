@@ -16,6 +16,7 @@ import os
 import random
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -287,9 +288,15 @@ def test_restart(tmp):
         server.stop(signal.SIGTERM)
         check(server.process.returncode == 0, "SIGTERM stops the server with status 0")
         check(not processes_in(os.path.join(data, "jobs", stopped)), "a stop ends the running job's programs")
+        # The queued job ended eight days ago, as far as the table knows.
+        with sqlite3.connect(os.path.join(data, "jobs.sqlite")) as db:
+            db.execute("UPDATE jobs SET finished = finished - 8 * 86400 WHERE id = ?", (queued,))
+        db.close()
         server = Server(data, "--workers", "1")
         s = server.status(stopped)
         check(s["state"] == "failed" and "server stopped" in s["reason"], "a stop fails the running job: %s" % s)
+        check(server.status(queued) is None and not os.path.exists(os.path.join(data, "jobs", queued)),
+              "a job ended more than --keep-days ago is removed")
     finally:
         server.stop()
 
