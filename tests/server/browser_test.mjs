@@ -1,8 +1,8 @@
 // grovet-server's form in Debian's headless Chromium, as a biologist uses
 // it: the bundled example, a gzipped Stockholm family, a supervised job and
 // a structure job submitted through the form, each watched to its end, its
-// results page opened and its archive downloaded; a name with HTML in it
-// and a refused setting. Everything on 127.0.0.1; every wait is bounded.
+// results page opened and its archive downloaded; a long job watched while
+// it runs, then cancelled; a name with HTML in it and a refused setting. Everything on 127.0.0.1; every wait is bounded.
 //   node browser_test.mjs SERVER SOURCE_DIR [SCREENSHOT.png]
 // Exits 77 (skipped) without the browser, its library or a working bubblewrap.
 import { spawn, spawnSync } from 'node:child_process';
@@ -116,6 +116,22 @@ try {
   const listing = spawnSync('tar', ['-tzf', archive], { encoding: 'utf8' }).stdout;
   check(listing.includes('results/family.report') && listing.includes('results/family.html'),
     'the archive holds the report and the page');
+
+  // A long search: its progress while it runs, then the cancel button.
+  await submit(page, url, { family: example }, { passes: '100000000' });
+  let live = '';
+  for (let k = 0; k < 240 && !live.includes('Estimated search:'); ++k) {
+    try {
+      if (await page.textContent('#state', { timeout: 2000 }) === 'running')
+        live = (await page.textContent('.estimate', { timeout: 500 })) || '';
+    } catch (e) {
+      // between two loads of the page, or no estimate yet
+    }
+    if (!live) await page.waitForTimeout(250);
+  }
+  check(live.startsWith('Estimated search: about'), `the running job shows grovet's estimate (${live})`);
+  await Promise.all([page.waitForNavigation(), page.click('text=Cancel the job')]);
+  check(await waitForEnd(page, 60) === 'cancelled', 'the cancel button stops the job');
 
   // A gzipped Stockholm family, named with HTML and script.
   const fasta = fs.readFileSync(example, 'utf8').split('>').slice(1);
