@@ -100,6 +100,12 @@ json status_json(const job_view& v) {
         j["logs"] = files_json(v.row.id, v.logs, "/logs/");
         j["archive"] = v.archive ? json(job_url(v.row.id) + "/archive") : json(nullptr);
     }
+    if (v.outcome.read)
+        j["outcome"] = {{"stable_groups", v.outcome.stable_groups},
+                        {"groups", v.outcome.groups},
+                        {"group_diversity", v.outcome.group_diversity},
+                        {"sdps_predicted", v.outcome.sdps_predicted},
+                        {"sdp_columns", v.outcome.sdp_columns}};
     return j;
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,28 @@ std::string first_line_starting(const std::string& path, const std::string& pref
 }
 
 }  // namespace
+
+report_outcome read_report_outcome(const std::string& text) {
+    report_outcome o;
+    std::istringstream lines(text);
+    auto after = [](const std::string& line, const std::string& tag) {
+        return line.compare(0, tag.size(), tag) == 0 ? line.substr(tag.size()) : std::string();
+    };
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (std::string v = after(line, "SC: "); !v.empty()) o.stable_groups = v;
+        else if (std::string v = after(line, "GD: "); !v.empty()) o.group_diversity = v;
+        else if (std::string v = after(line, "PR: "); !v.empty()) o.sdps_predicted = v;
+        else if (std::string v = after(line, "UI: Number of groups selected: "); !v.empty()) o.groups = v;
+        else if (std::string v = after(line, "RE: "); !v.empty()) {
+            std::string column = v.substr(0, v.find('\t'));
+            if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos)
+                o.sdp_columns.push_back(column);
+        }
+    }
+    o.read = !o.stable_groups.empty() || !o.sdps_predicted.empty();
+    return o;
+}
 
 bool plain_file_name(const std::string& name) {
     if (name.empty() || name.size() > 128 || name[0] == '.') return false;
@@ -100,6 +123,9 @@ job_view view_of(const job_row& row, const std::string& job_dir) {
         view.results = plain_files(job_dir + "/" + kResultsFolder);
         view.logs = plain_files(steps);
         view.archive = fs::is_regular_file(job_dir + "/" + kArchiveName);
+        std::string report;
+        if (row.state == job_state::done && read_plain_file(job_dir + "/" + kResultsFolder, "family.report", report))
+            view.outcome = read_report_outcome(report);
     }
     return view;
 }

@@ -17,6 +17,20 @@ struct result_file {
     std::uintmax_t bytes = 0;
 };
 
+// What grovet's report says of the run, from its tagged lines: whether
+// stable groups were found (SC:), how many (UI: Number of groups
+// selected), whether they were diverse enough (GD:), whether SDPs were
+// predicted (PR:), and the SDPs' columns best first (RE:). Empty fields:
+// the report does not say (a supervised run has no SC: line and selects no
+// number of groups).
+struct report_outcome {
+    bool read = false;
+    std::string stable_groups, groups, group_diversity, sdps_predicted;
+    std::vector<std::string> sdp_columns;
+};
+
+report_outcome read_report_outcome(const std::string& report_text);
+
 struct job_view {
     job_row row;
     job_settings settings;
@@ -25,6 +39,7 @@ struct job_view {
     std::vector<result_file> results;  // only once finished: no half-written file is listed
     std::vector<result_file> logs;
     bool archive = false;
+    report_outcome outcome;  // once done
 };
 
 job_view view_of(const job_row& row, const std::string& job_dir);

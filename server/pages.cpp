@@ -68,8 +68,24 @@ std::string file_links(const job_view& v, const std::vector<result_file>& files,
     return "<ul>\n" + items + "</ul>\n";
 }
 
+std::string outcome_section(const report_outcome& o) {
+    if (!o.read) return "";
+    auto row = [](const char* label, const std::string& value) {
+        return value.empty() ? std::string()
+                             : "<tr><th>" + std::string(label) + "</th><td>" + html_escape(value) + "</td></tr>\n";
+    };
+    std::string columns;
+    for (std::size_t k = 0; k < o.sdp_columns.size(); ++k) columns += (k ? ", " : "") + o.sdp_columns[k];
+    std::string sdps = o.sdps_predicted;
+    if (!o.sdp_columns.empty())
+        sdps += " (" + std::to_string(o.sdp_columns.size()) + ": alignment columns " + columns + ", best first)";
+    return "<h2>What grovet found</h2>\n<table id=\"outcome\">\n" + row("Stable groups", o.stable_groups) +
+           row("Groups", o.groups) + row("Group diversity", o.group_diversity) + row("SDPs predicted", sdps) +
+           "</table>\n";
+}
+
 std::string results_section(const job_view& v, int keep_days) {
-    std::string html;
+    std::string html = outcome_section(v.outcome);
     bool page_written = false;
     for (const result_file& f : v.results) page_written = page_written || f.name == "family.html";
     if (page_written)

@@ -107,6 +107,8 @@ def test_many_clients(tmp):
             s = server.wait(job)
             if not check(s and s["state"] == "done", "job %d is done: %s" % (k, s and s["reason"])):
                 continue
+            check(s.get("outcome", {}).get("sdp_columns", [])[:6] and s["outcome"]["sdps_predicted"] == "YES",
+                  "job %d tells what grovet found: %s" % (k, s.get("outcome")))
             names = sorted(f["name"] for f in s["results"])
             want = expected[k % 5 + 1, bool(k % 2)]
             check(names == sorted(os.listdir(want)), "job %d has the command line's files: %s" % (k, names))

@@ -104,6 +104,8 @@ try {
   const progress = await page.textContent('#progress');
   check(/k-means: \d+ groups/.test(progress), 'the page shows grovet\'s progress lines');
   check((await page.textContent('.estimate')).startsWith('Estimated search:'), 'the page shows the estimate');
+  check((await page.textContent('#outcome')).includes('alignment columns 10, 25, 33, 47, 61, 78'),
+    'the page says which SDPs grovet found');
   if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
   const jobPage = page.url();
   await Promise.all([page.waitForNavigation(), page.click('text=Open the results page')]);

@@ -210,6 +210,23 @@ TEST(Pages, EveryUserTextIsEscaped) {
     EXPECT_NE(page.find("/jobs/0123456789abcdef0123456789abcdef/files/family.html"), std::string::npos);
 }
 
+TEST(Outcome, TheReportsTaggedLinesSayWhatWasFound) {
+    report_outcome o = read_report_outcome(
+        "UI: Initial number of sequences: 45\nSC: YES\nUI: Number of groups selected: 3\nCL: a\t1\nGD: YES\n"
+        "PR: YES\nRE: 10\t1\t3\tPartition_based_on: x\r\nRE: 77\t1.5\t2\tPartition_based_on: y\nRE: x\t1\n");
+    EXPECT_TRUE(o.read);
+    EXPECT_EQ(o.stable_groups, "YES");
+    EXPECT_EQ(o.groups, "3");
+    EXPECT_EQ(o.group_diversity, "YES");
+    EXPECT_EQ(o.sdps_predicted, "YES");
+    EXPECT_EQ(o.sdp_columns, (std::vector<std::string>{"10", "77"}));
+    o = read_report_outcome("UI: x\nSC: NO\n");
+    EXPECT_TRUE(o.read);
+    EXPECT_EQ(o.stable_groups, "NO");
+    EXPECT_TRUE(o.sdps_predicted.empty() && o.sdp_columns.empty());
+    EXPECT_FALSE(read_report_outcome("").read);
+}
+
 TEST(Steps, CommandLinesFollowTheSettingsInTheJobsFolder) {
     program_paths p{"/bin/grovet", "/bin/purlex", "/bin/pelmic", "/bin/tar", "/m", 2};
     job_settings s;
