@@ -123,8 +123,8 @@ job_outcome run_step(const sandbox_policy& policy, const job_step& step, const s
     std::string log = log_path(job_dir, step.name);
     start_log(log, shown_command(step));
     std::string output = step.stdout_file.empty() ? log : job_dir + "/" + step.stdout_file + ".part";
-    child_spec spec{step.argv, job_dir, output, log};
-    child_outcome child = run_child(policy, spec, seconds_left, cancel);
+    child_command program{step.argv, job_dir, output, log};
+    child_outcome child = run_child(policy, program, seconds_left, cancel);
     job_outcome o = step_outcome(step, child, log, output, seconds_allowed);
     if (!step.stdout_file.empty()) {
         std::error_code ec;

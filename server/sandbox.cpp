@@ -43,7 +43,7 @@ void set_limit(int resource, unsigned long long bytes) {
 
 // The program itself, in the keeper's child: its limits, its streams and
 // nothing else of the server's. Only calls that are safe after fork.
-[[noreturn]] void exec_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
+[[noreturn]] void exec_program(const sandbox_policy& policy, const child_command& program, char** argv, char** env,
                                int out, int err) {
     set_limit(RLIMIT_AS, policy.memory_bytes);
     set_limit(RLIMIT_FSIZE, policy.file_bytes);
@@ -51,7 +51,7 @@ void set_limit(int resource, unsigned long long bytes) {
     if (in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
     // Nothing of the server's (its sockets, its database) reaches the job.
     close_range(3U, ~0U, 0);
-    if (chdir(spec.job_dir.c_str()) != 0) _exit(127);
+    if (chdir(program.job_dir.c_str()) != 0) _exit(127);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     sigset_t none;
@@ -68,7 +68,7 @@ void kill_own_group(int) { kill(0, SIGKILL); }
 // signal cannot do that: bwrap run by root changes its credentials, which
 // clears it, in itself and in the process it starts. The keeper ends as
 // its program did, with the same status or the same signal.
-[[noreturn]] void keep_program(const sandbox_policy& policy, const child_spec& spec, char** argv, char** env,
+[[noreturn]] void keep_program(const sandbox_policy& policy, const child_command& program, char** argv, char** env,
                                int out, int err, pid_t server) {
     setsid();
     set_limit(RLIMIT_CORE, 0);
@@ -81,11 +81,11 @@ void kill_own_group(int) { kill(0, SIGKILL); }
     sigprocmask(SIG_UNBLOCK, &term, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != server) kill_own_group(0);
-    pid_t program = fork();
-    if (program < 0) _exit(127);
-    if (program == 0) exec_program(policy, spec, argv, env, out, err);
+    pid_t pid = fork();
+    if (pid < 0) _exit(127);
+    if (pid == 0) exec_program(policy, program, argv, env, out, err);
     int status = 0;
-    while (waitpid(program, &status, 0) < 0) {
+    while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) _exit(127);
     }
     if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
@@ -142,14 +142,14 @@ std::vector<std::string> sandboxed_command(const sandbox_policy& policy, const s
     return words;
 }
 
-child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, double seconds_allowed,
+child_outcome run_child(const sandbox_policy& policy, const child_command& program, double seconds_allowed,
                         const std::atomic<bool>& cancel) {
     child_outcome outcome;
-    std::vector<std::string> words = sandboxed_command(policy, spec.job_dir, spec.argv);
+    std::vector<std::string> words = sandboxed_command(policy, program.job_dir, program.argv);
     std::vector<std::string> env = policy.environment;
     std::vector<char*> argv = c_words(words), envp = c_words(env);
-    int out = open_output(spec.stdout_path);
-    int err = spec.stderr_path == spec.stdout_path ? out : open_output(spec.stderr_path);
+    int out = open_output(program.stdout_path);
+    int err = program.stderr_path == program.stdout_path ? out : open_output(program.stderr_path);
     if (out < 0 || err < 0) {
         outcome.problem = std::string("cannot open the job's log: ") + std::strerror(errno);
         if (out >= 0) close(out);
@@ -158,7 +158,7 @@ child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, do
     }
     pid_t server = getpid();
     pid_t child = fork();
-    if (child == 0) keep_program(policy, spec, argv.data(), envp.data(), out, err, server);
+    if (child == 0) keep_program(policy, program, argv.data(), envp.data(), out, err, server);
     int fork_errno = errno;
     close(out);
     if (err != out) close(err);

@@ -32,7 +32,7 @@ std::vector<std::string> sandboxed_command(const sandbox_policy& policy, const s
 // One program of a job: its words, the folder it runs in, and the files its
 // standard output and error go to (the same file may be named twice; it is
 // then opened once, appending).
-struct child_spec {
+struct child_command {
     std::vector<std::string> argv;
     std::string job_dir;
     std::string stdout_path, stderr_path;
@@ -50,7 +50,7 @@ struct child_outcome {
 // every tenth of a second; on either, the child's whole process group is
 // killed (bwrap's own namespace goes with it). The child is also killed if
 // the server dies first.
-child_outcome run_child(const sandbox_policy& policy, const child_spec& spec, double seconds_allowed,
+child_outcome run_child(const sandbox_policy& policy, const child_command& program, double seconds_allowed,
                         const std::atomic<bool>& cancel);
 
 }  // namespace server
