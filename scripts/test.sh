@@ -26,6 +26,8 @@ bash scripts/install_packages.sh python3-cheetah
 # the tests themselves) for grovet-server's executor and the workflow's
 # SLURM profile.
 bash scripts/install_packages.sh munge slurm-wlm
+# nginx, which the package's example site for grovet-server is tested in.
+bash scripts/install_packages.sh nginx
 # The browser-automation library (npm, pinned in tests/browser/) that drives
 # chromium-headless-shell in the page and service tests.
 bash scripts/install_node_packages.sh
