@@ -60,7 +60,10 @@ http {
 CONF
 "$nginx" -t -q -c "$here/nginx.conf" -p "$here" || { echo "FAIL: nginx refuses the example site"; exit 1; }
 
-"$server_program" --data "$here/data" --port "$server_port" --workers 2 > "$here/server.log" 2>&1 &
+# A build with AddressSanitizer cannot start under an address-space limit.
+limit=()
+bash -c 'ulimit -v 4194304 && exec "$0" --version' "$server_program" >/dev/null 2>&1 || limit=(--memory-limit 0)
+"$server_program" --data "$here/data" --port "$server_port" --workers 2 "${limit[@]}" > "$here/server.log" 2>&1 &
 server_pid=$!
 "$nginx" -c "$here/nginx.conf" -p "$here" || { echo "FAIL: nginx did not start"; cat "$here/error.log"; exit 1; }
 nginx_started=1
