@@ -16,6 +16,10 @@ bash scripts/install_packages.sh g++ make cmake libnewmat10-dev libboost-regex-d
 # The Python module (python/): Debian's Python 3 headers and pybind11 to
 # build it, NumPy and pandas to use it.
 bash scripts/install_packages.sh python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
+# grovet-server, the web service: HTTP (cpp-httplib, found through
+# pkg-config), the jobs table (SQLite), JSON, and bubblewrap, which runs
+# every program of a job in a sandbox.
+bash scripts/install_packages.sh pkg-config libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev bubblewrap
 
 build=${BUILD_DIR:-build}
 # One line a step; cmake's and the compiler's output go to the logs of

@@ -22,6 +22,15 @@ bash scripts/install_packages.sh libgtest-dev \
 # The Python module's tests: pytest, mypy for its stubs, and dh-python for
 # its Debian package.
 bash scripts/install_packages.sh python3-pytest mypy dh-python
+# Cheetah, with which the Galaxy tool's test renders the tool's command as
+# Galaxy does.
+bash scripts/install_packages.sh python3-cheetah
+# A real one-node SLURM cluster (munged, slurmctld and slurmd, started by
+# the tests themselves) for grovet-server's executor and the workflow's
+# SLURM profile.
+bash scripts/install_packages.sh munge slurm-wlm
+# nginx, which the package's example site for grovet-server is tested in.
+bash scripts/install_packages.sh nginx
 # The browser-automation library (npm, pinned in tests/browser/) that drives
 # chromium-headless-shell in the page and service tests.
 bash scripts/install_node_packages.sh

@@ -65,9 +65,13 @@ dpkg -x "$deb" "$tmp/root"
 dpkg -x "$python_deb" "$tmp/root"
 usr=$tmp/root/usr
 for f in bin/grovet bin/pelmic bin/purlex share/grovet/Grovet_Wilcoxon_test.R \
-         share/man/man1/grovet.1.gz share/doc/alignment-suite/copyright; do
+         share/man/man1/grovet.1.gz share/doc/alignment-suite/copyright \
+         bin/grovet-server share/grovet-server/blosum62.raw share/man/man1/grovet-server.1.gz \
+         share/doc/alignment-suite/examples/nginx-grovet-server.conf; do
     [ -f "$usr/$f" ] || fail "not in the package: /usr/$f"
 done
+[ -f "$tmp/root/lib/systemd/system/grovet-server.service" ] || fail "not in the package: grovet-server.service"
+dpkg-deb -f "$deb" Depends | grep -q bubblewrap || fail "the package does not depend on bubblewrap"
 dpkg-deb -f "$deb" Depends | sed 's/^/    Depends: /'
 version=$(dpkg-deb -f "$deb" Version)
 [ "$("$usr/bin/grovet" --version | head -n 1)" = "grovet $version (alignment suite)" ] ||

@@ -20,7 +20,9 @@ fi
 doc=$prefix/share/doc/alignment-suite
 for f in bin/grovet bin/pelmic bin/purlex share/grovet/Grovet_Wilcoxon_test.R \
          share/man/man1/grovet.1 share/man/man1/pelmic.1 share/man/man1/purlex.1 \
-         share/doc/alignment-suite/README.md; do
+         share/doc/alignment-suite/README.md \
+         bin/grovet-server share/grovet-server/blosum62.raw share/man/man1/grovet-server.1 \
+         share/doc/alignment-suite/examples/nginx-grovet-server.conf; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 for p in grovet pelmic purlex; do
@@ -59,5 +61,14 @@ sys.exit(0 if result.sdp_columns[:6] == [10, 25, 33, 47, 61, 78] else 1)
 ' "$doc/examples/subfamilies.fasta" >python.out 2>&1 ||
     fail "the installed Python module did not find the planted columns: $(cat python.out)"
 
-[ "$problems" -eq 0 ] && echo "ok   installed under a temporary prefix; the three programs run there"
+# The installed server finds the installed programs and matrix beside it,
+# and starts (unsandboxed here: this test is about the installation).
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"$prefix/bin/grovet-server" --data "$tmp/server" --port "$port" --sandbox none >server.out 2>&1 &
+server=$!
+for _ in $(seq 100); do grep -q listening server.out && break; sleep 0.1; done
+grep -q "listening on http://127.0.0.1:$port/" server.out || fail "the installed grovet-server did not start: $(cat server.out)"
+kill "$server" && wait "$server" || fail "the installed grovet-server did not stop on SIGTERM"
+
+[ "$problems" -eq 0 ] && echo "ok   installed under a temporary prefix; the three programs and the server run there"
 exit "$problems"
