@@ -131,7 +131,7 @@ cleanup() {
         kill -KILL "${p#/proc/}" 2>/dev/null || true
     done
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-        umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
+        umount -R "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}" || true
     done
     # The set-up logs of the clone outlive the root.
     [ ! -d "${suite:-}/build/setup-logs" ] || cp -r "$suite/build/setup-logs" "$logs/" || true
@@ -236,6 +236,12 @@ echo "bare_machine: $(git -C "$suite" log -1 --format='%h %s') in $suite"
 
 mount -t proc proc "$root/proc" && mounts+=("$root/proc")
 if mount -t sysfs sysfs "$root/sys"; then mounts+=("$root/sys"); else bind /sys "$root/sys" ro; fi
+# A booted machine has its control groups mounted (systemd mounts them);
+# slurmd, which the SLURM tests start, needs them.
+if [ -d /sys/fs/cgroup ] && [ -n "$(ls -A /sys/fs/cgroup 2>/dev/null)" ] && [ -d "$root/sys/fs/cgroup" ]; then
+    mount --rbind /sys/fs/cgroup "$root/sys/fs/cgroup" && mount --make-rslave "$root/sys/fs/cgroup" &&
+        mounts+=("$root/sys/fs/cgroup")
+fi
 bind /dev "$root/dev"
 bind /dev/pts "$root/dev/pts"
 mkdir -p "$root/dev/shm"
