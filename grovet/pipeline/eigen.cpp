@@ -62,9 +62,22 @@ bool resolve(void* handle, const char* name, Function*& f) {
     return f != nullptr;
 }
 
+// OpenBLAS picks its kernels by the processor, and kernels of two kinds
+// add in different orders: where two eigenvalues are equal (a small family
+// with sequences alike), the axes they span then differ from one machine to
+// the next. One kind on every processor that has it (AVX2 and FMA), unless
+// the caller chose, so that a run repeats bit for bit across machines.
+void same_kernels_everywhere() {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) setenv("OPENBLAS_CORETYPE", "Haswell", 0);
+#endif
+}
+
 lapack_library load_lapack() {
     for (const char* name : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "MKL_NUM_THREADS", "BLIS_NUM_THREADS"})
         setenv(name, "1", 1);
+    same_kernels_everywhere();
     lapack_library l;
     void* handle = nullptr;
     for (const char* file : {"liblapack.so.3", "libopenblas.so.0"})

@@ -7,9 +7,30 @@ pandas tables and NumPy arrays and failures as exceptions.
     >>> result.sdps[["column", "average_rank"]]
 """
 
-from . import _native, grovet, pelmic, purlex
-from .errors import AnalysisError, InputError, SuiteError
-from .tables import read_table
+import os as _os
+
+
+def _same_kernels_everywhere() -> None:
+    """OpenBLAS's kernels as grovet chooses them (see pipeline/eigen.cpp):
+    one kind on every processor with AVX2 and FMA, so that an analysis
+    repeats the command line's bit for bit. Set before NumPy loads OpenBLAS;
+    a process that loaded it earlier keeps its own kind."""
+    if _os.environ.get("OPENBLAS_CORETYPE"):
+        return
+    try:
+        with open("/proc/cpuinfo") as cpuinfo:
+            flags: list[str] = next((line.split() for line in cpuinfo if line.startswith("flags")), [])
+    except OSError:
+        return
+    if "avx2" in flags and "fma" in flags:
+        _os.environ["OPENBLAS_CORETYPE"] = "Haswell"
+
+
+_same_kernels_everywhere()
+
+from . import _native, grovet, pelmic, purlex  # noqa: E402
+from .errors import AnalysisError, InputError, SuiteError  # noqa: E402
+from .tables import read_table  # noqa: E402
 
 # The suite's version, as the programs' --version prints it.
 __version__: str = _native.version

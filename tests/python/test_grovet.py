@@ -9,6 +9,10 @@ import pickle
 import re
 from pathlib import Path
 
+# Before NumPy, which loads OpenBLAS: the module sets the kernels grovet
+# uses, so that the tables equal the command line's to the last bit.
+import alignment_suite  # noqa: F401  # isort: skip
+
 import numpy as np
 import pandas as pd
 import pytest
