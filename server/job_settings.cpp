@@ -28,9 +28,11 @@ const text_field kTextFields[] = {
     {"pelmic_shuffles", &job_settings::pelmic_shuffles},
     {"family_name", &job_settings::family_name},
     {"functions_name", &job_settings::functions_name},
+    {"labels_name", &job_settings::labels_name},
     {"structure_name", &job_settings::structure_name},
     {"family_file", &job_settings::family_file},
     {"functions_file", &job_settings::functions_file},
+    {"labels_file", &job_settings::labels_file},
     {"structure_file", &job_settings::structure_file},
 };
 
@@ -63,7 +65,9 @@ std::vector<std::pair<std::string, std::string>> settings_shown(const job_settin
     };
     auto or_default = [](const std::string& value) { return value.empty() ? std::string("default") : value; };
     add("Family", s.family_name);
-    add("Groups", s.supervised ? "from the function-coding file " + s.functions_name : "found by grovet");
+    add("Groups", !s.supervised                ? std::string("found by grovet")
+                  : !s.labels_file.empty()     ? "from the label file " + s.labels_name
+                                               : "from the function-coding file " + s.functions_name);
     add("Structure", s.structure_name);
     add("Chain", s.chain);
     add("Seed", s.seed);

@@ -18,9 +18,11 @@ struct job_settings {
     bool pelmic = false;
     std::string pelmic_shuffles;
     // The names the user's files had: shown (escaped), never used as paths.
-    std::string family_name, functions_name, structure_name;
-    // The names the files are kept under in the job's input/ folder.
-    std::string family_file, functions_file, structure_file;
+    std::string family_name, functions_name, labels_name, structure_name;
+    // The names the files are kept under in the job's input/ folder. A
+    // supervised job has a function-coding file or a label file (name<TAB>
+    // group lines, members of no group allowed), never both.
+    std::string family_file, functions_file, labels_file, structure_file;
 };
 
 // The settings as one JSON object (the jobs table's settings column) and back.

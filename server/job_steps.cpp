@@ -39,7 +39,10 @@ job_step grovet_step(const job_settings& s, const program_paths& p, const std::s
     std::vector<std::string> argv{p.grovet, "-i", alignment};
     std::vector<std::string> outputs = grovet_outputs();
     argv.insert(argv.end(), outputs.begin(), outputs.end());
-    if (s.supervised) add_option(argv, "-f", input_file(s.functions_file));
+    if (s.supervised && !s.labels_file.empty())
+        add_option(argv, "--groups", input_file(s.labels_file));
+    else if (s.supervised)
+        add_option(argv, "-f", input_file(s.functions_file));
     add_option(argv, "-x", s.axes);
     add_option(argv, "-k", s.groups);
     add_option(argv, "--seed", s.seed);

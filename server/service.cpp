@@ -27,7 +27,7 @@ bool write_job_folder(const std::string& dir, const submission& s, const std::st
         why = "cannot make the job's folder";
         return false;
     }
-    for (const upload* u : {&s.family, &s.functions, &s.structure}) {
+    for (const upload* u : {&s.family, &s.functions, &s.labels, &s.structure}) {
         if (!u->content) continue;
         if (!seqio::write_file_atomically(dir + "/" + kInputFolder + "/" + u->stored_name, *u->content, why)) return false;
     }

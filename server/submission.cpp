@@ -64,7 +64,7 @@ const field_row kFields[] = {
 
 // The fields that choose, and the words they take.
 const char* const kChoiceFields[] = {"mode", "filter", "pelmic"};
-const char* const kFileFields[] = {"family", "functions", "structure"};
+const char* const kFileFields[] = {"family", "functions", "labels", "structure"};
 
 // The filter's thresholds when it is asked for without them: those of the
 // many-families workflow.
@@ -229,9 +229,24 @@ submission read_submission(const form_parts& parts, std::size_t max_bytes) {
     s.family = {s.settings.family_file, &family->content};
 
     const form_part* functions = file_part(parts, "functions");
-    if (s.settings.supervised != (functions != nullptr))
-        return refused(400, s.settings.supervised ? "a supervised job needs a function-coding file (functions)"
-                                                  : "a function-coding file (functions) is for a supervised job");
+    const form_part* labels = file_part(parts, "labels");
+    if (functions && labels) return refused(400, "give the groups as a function-coding file (functions) or a label file (labels), not both");
+    if (s.settings.supervised != (functions != nullptr || labels != nullptr))
+        return refused(400, s.settings.supervised
+                                ? "a supervised job needs a function-coding file (functions) or a label file (labels)"
+                                : "a function-coding file (functions) or a label file (labels) is for a supervised job");
+    if (labels) {
+        if (!labels->is_file) return refused(400, "labels must be a file");
+        // grovet refuses these beside --groups: the groups are given, not searched.
+        if (!s.settings.axes.empty() || !s.settings.groups.empty() || !s.settings.passes.empty() ||
+            !s.settings.max_groups.empty())
+            return refused(400, "a label file gives the groups: axes, groups, passes and max_groups are for a search");
+        problem = file_problem("labels", *labels, max_bytes, status);
+        if (!problem.empty()) return refused(status, problem);
+        s.settings.labels_name = labels->filename;
+        s.settings.labels_file = "labels.tsv";
+        s.labels = {s.settings.labels_file, &labels->content};
+    }
     if (functions) {
         if (!functions->is_file) return refused(400, "functions must be a file");
         problem = file_problem("functions", *functions, max_bytes, status);

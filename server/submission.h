@@ -31,7 +31,7 @@ struct submission {
     int status = 0;  // 0: accepted; otherwise the HTTP status of the refusal
     std::string refusal;
     job_settings settings;
-    upload family, functions, structure;
+    upload family, functions, labels, structure;
 };
 
 // The form's fields checked one by one; `max_bytes` bounds every file as the

@@ -108,6 +108,20 @@ TEST(Submission, GroupsAndStructureGoTogetherWithTheirSettings) {
     parts.erase("mode");
     EXPECT_NE(read_submission(parts, 1 << 20).refusal.find("is for a supervised job"), std::string::npos);
 
+    // A label file instead: never beside a function-coding file, nor with
+    // the search's settings, which grovet refuses beside it.
+    parts["mode"] = {"", "supervised", false};
+    parts["labels"] = {"my groups.tsv", "a\tkinase\n", true};
+    EXPECT_NE(read_submission(parts, 1 << 20).refusal.find("not both"), std::string::npos);
+    parts.erase("functions");
+    submission labelled = read_submission(parts, 1 << 20);
+    ASSERT_EQ(labelled.status, 0) << labelled.refusal;
+    EXPECT_EQ(labelled.settings.labels_file, "labels.tsv");
+    EXPECT_EQ(labelled.settings.labels_name, "my groups.tsv");
+    EXPECT_EQ(settings_from_json(settings_json(labelled.settings)).labels_file, "labels.tsv");
+    parts["groups"] = {"", "3", false};
+    EXPECT_NE(read_submission(parts, 1 << 20).refusal.find("a label file gives the groups"), std::string::npos);
+
     parts = family_form();
     parts["chain"] = {"", "A", false};
     EXPECT_NE(read_submission(parts, 1 << 20).refusal.find("chain is for a job with a structure"), std::string::npos);
@@ -255,6 +269,13 @@ TEST(Steps, CommandLinesFollowTheSettingsInTheJobsFolder) {
     std::string words;
     for (const std::string& w : steps[1].argv) words += w + " ";
     EXPECT_NE(words.find("-f input/functions.txt "), std::string::npos);
+    s.labels_file = "labels.tsv";
+    words.clear();
+    steps = job_steps(s, p);
+    for (const std::string& w : steps[1].argv) words += w + " ";
+    EXPECT_NE(words.find("--groups input/labels.tsv "), std::string::npos);
+    EXPECT_EQ(words.find(" -f "), std::string::npos);
+    s.labels_file.clear();
     EXPECT_NE(words.find("--structure input/structure.pdb.gz --structure-out results/family.structure.pdb --chain B "),
               std::string::npos);
     EXPECT_EQ(steps[2].argv, (std::vector<std::string>{"/bin/pelmic", "results/family.filtered.fasta",
