@@ -52,10 +52,14 @@ for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
     cgroup=$(mktemp -d "$root/grovet-test-XXXXXX" 2>/dev/null) || { cgroup=; continue; }
     [ "$root" = /sys/fs/cgroup ] && limit_file=$cgroup/memory.max || limit_file=$cgroup/memory.limit_in_bytes
     if echo $((150 << 20)) >"$limit_file" 2>/dev/null; then
-        (echo $BASHPID >"$cgroup/cgroup.procs" && exec timeout 600 "$grovet" -i family2000.fasta -o r.txt -x 3 -k 4 \
-            --seed 1 >out.log 2>err.log)
+        # 200: the shell could not join the group (a hierarchy that takes no
+        # process there): nothing to test.
+        (echo $BASHPID >"$cgroup/cgroup.procs" 2>/dev/null || exit 200
+         exec timeout 600 "$grovet" -i family2000.fasta -o r.txt -x 3 -k 4 --seed 1 >out.log 2>err.log)
         status=$?
-        if [ $status -ne 0 ]; then
+        if [ $status -eq 200 ]; then
+            echo "memory cgroup: left out (no process can join $cgroup)"
+        elif [ $status -ne 0 ]; then
             [ $status -eq 1 ] || fail "memory cgroup: status $status"
             grep -qi "not enough memory" out.log err.log || fail "memory cgroup: no memory line ($(tail -n 1 err.log))"
         fi
