@@ -47,6 +47,8 @@ done
 # not the kernel's kill (root, and a writable cgroup hierarchy, only).
 for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
     [ "$(id -u)" -eq 0 ] && [ -w "$root" ] || continue
+    # A memory cgroup hierarchy of version 1 or 2, not the folder above them.
+    [ -e "$root/memory.limit_in_bytes" ] || [ -e "$root/cgroup.controllers" ] || continue
     limit_file=$root/memory.limit_in_bytes
     [ "$root" = /sys/fs/cgroup ] && limit_file=memory.max
     cgroup=$(mktemp -d "$root/grovet-test-XXXXXX" 2>/dev/null) || { cgroup=; continue; }
