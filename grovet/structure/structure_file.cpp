@@ -306,8 +306,14 @@ std::size_t mmcif_chain_count(const gemmi::cif::Document& doc) {
     gemmi::cif::Column column = block.find_values("_atom_site.auth_asym_id");
     if (!column) column = block.find_values("_atom_site.label_asym_id");
     if (!column) return 0;
+    // A chain's atoms come in runs: only where the name changes is it looked up.
     std::unordered_set<std::string> chains;
-    for (int k = 0; k < column.length(); ++k) chains.insert(column[k]);
+    const std::string* previous = nullptr;
+    for (int k = 0; k < column.length(); ++k) {
+        const std::string& id = column[k];
+        if (!previous || id != *previous) chains.insert(id);
+        previous = &id;
+    }
     return chains.size();
 }
 
