@@ -105,12 +105,10 @@ void end_group(pid_t group) {
 std::string megabytes(unsigned long long bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MB"; }
 
 // Close to a cgroup's limit the kernel ends the process with SIGKILL, which
-// leaves no word and no way to clean up; the run is ended a little before:
-// a tenth of the limit, at least 16 MB (more than a run takes in the 5 ms
-// between two looks) and at most 256 MB (a large limit is used nearly
-// whole).
+// leaves no word and no way to clean up; the run is ended a little before,
+// within cgroup_margin of it.
 void watch_memory(unsigned long long limit) {
-    const unsigned long long margin = std::min(std::max(limit / 10, 16ULL << 20), 256ULL << 20);
+    const unsigned long long margin = cgroup_margin(limit);
     for (;;) {
         unsigned long long now_limit = 0, anonymous = 0;
         if (!cgroup_anonymous_memory(now_limit, anonymous)) return;

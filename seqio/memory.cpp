@@ -116,7 +116,11 @@ unsigned long long cgroup_available() {
         if (!cgroup_limit(g, most) ||
             !read_number(g.folder + (g.unified ? "/memory.current" : "/memory.usage_in_bytes"), used))
             continue;
-        room = std::min(room, most > used ? most - used : 0);
+        // The watcher ends a run that comes within the margin of the limit:
+        // storage is planned below it, so that a run too large for the
+        // group is refused before it starts rather than ended in the middle.
+        const unsigned long long kept = used + cgroup_margin(most);
+        room = std::min(room, most > kept ? most - kept : 0);
     }
     return room;
 }
@@ -168,13 +172,19 @@ bool address_space_limited() {
     return getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
 }
 
+unsigned long long cgroup_margin(unsigned long long limit) {
+    return std::min(std::max(limit / 10, 16ULL << 20), 256ULL << 20);
+}
+
 bool cgroup_anonymous_memory(unsigned long long& limit, unsigned long long& anonymous) {
     // The tightest limit, found once: the groups do not change during a run.
-    static const std::vector<cgroup_files> groups = memory_cgroups();
+    // Never destroyed: the memory watcher still reads it while the program
+    // exits.
+    static const std::vector<cgroup_files>* groups = new std::vector<cgroup_files>(memory_cgroups());
     static const cgroup_files* tightest = [] {
         const cgroup_files* found = nullptr;
         unsigned long long least = ULLONG_MAX, most = 0;
-        for (const cgroup_files& g : groups)
+        for (const cgroup_files& g : *groups)
             if (cgroup_limit(g, most) && most < least && most < (1ULL << 60)) {
                 least = most;
                 found = &g;

@@ -31,6 +31,12 @@ void book_rows(std::size_t rows, std::size_t row_bytes, long long first_step);
 // process), in bytes; false when no cgroup limits the process.
 bool cgroup_anonymous_memory(unsigned long long& limit, unsigned long long& anonymous);
 
+// What is kept free below a memory cgroup's limit of `limit` bytes: a
+// tenth of it, at least 16 MB (more than a run takes between two looks of
+// the watcher that ends it there) and at most 256 MB (a large limit is used
+// nearly whole).
+unsigned long long cgroup_margin(unsigned long long limit);
+
 // Whether an address-space limit (ulimit -v, prlimit --as) holds the process.
 bool address_space_limited();
 

@@ -62,7 +62,7 @@ for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
         if [ $status -eq 200 ]; then
             echo "memory cgroup: left out (no process can join $cgroup)"
         elif [ $status -ne 0 ]; then
-            [ $status -eq 1 ] || fail "memory cgroup: status $status"
+            [ $status -eq 1 ] || fail "memory cgroup: status $status ($(tail -n 3 out.log err.log))"
             grep -qi "not enough memory" out.log err.log || fail "memory cgroup: no memory line ($(tail -n 1 err.log))"
         fi
     fi
