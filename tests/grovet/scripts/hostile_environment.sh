@@ -43,8 +43,10 @@ for family in "$examples/family.fasta" family2000.fasta; do
     done
 done
 
-# A memory cgroup below what the 2,000 sequences need: status 1 and a line,
-# not the kernel's kill (root, and a writable cgroup hierarchy, only).
+# A memory cgroup well below what the 2,000 sequences need (0.139 GB): status
+# 1 and a line, not the kernel's kill (root, and a writable cgroup hierarchy,
+# only). Well below, so that the run is refused before the analysis: near
+# the need, a run that outruns the watcher's looks is still the kernel's.
 for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
     [ "$(id -u)" -eq 0 ] && [ -w "$root" ] || continue
     # A memory cgroup hierarchy of version 1 or 2, not the folder above them.
@@ -53,7 +55,7 @@ for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
     [ "$root" = /sys/fs/cgroup ] && limit_file=memory.max
     cgroup=$(mktemp -d "$root/grovet-test-XXXXXX" 2>/dev/null) || { cgroup=; continue; }
     [ "$root" = /sys/fs/cgroup ] && limit_file=$cgroup/memory.max || limit_file=$cgroup/memory.limit_in_bytes
-    if echo $((150 << 20)) >"$limit_file" 2>/dev/null; then
+    if echo $((120 << 20)) >"$limit_file" 2>/dev/null; then
         # 200: the shell could not join the group (a hierarchy that takes no
         # process there): nothing to test.
         (echo $BASHPID >"$cgroup/cgroup.procs" 2>/dev/null || exit 200
