@@ -46,7 +46,8 @@ done
 # A memory cgroup well below what the 2,000 sequences need (0.139 GB): status
 # 1 and a line, not the kernel's kill (root, and a writable cgroup hierarchy,
 # only). Well below, so that the run is refused before the analysis: near
-# the need, a run that outruns the watcher's looks is still the kernel's.
+# the need, a run that allocates faster than the watcher looks can still
+# meet the kernel's kill.
 for root in /sys/fs/cgroup/memory /sys/fs/cgroup; do
     [ "$(id -u)" -eq 0 ] && [ -w "$root" ] || continue
     # A memory cgroup hierarchy of version 1 or 2, not the folder above them.
