@@ -62,6 +62,17 @@ def processes_in(folder):
     return found
 
 
+def first_difference(got, want):
+    """Where two texts part, for a failure's line; "" when they do not."""
+    got_lines, want_lines = got.split(b"\n"), want.split(b"\n")
+    for number, (a, b) in enumerate(zip(got_lines, want_lines), 1):
+        if a != b:
+            return " (line %d: %r, not %r)" % (number, a[:200], b[:200])
+    if len(got_lines) != len(want_lines):
+        return " (%d lines, not %d)" % (len(got_lines), len(want_lines))
+    return ""
+
+
 def command_line_run(work, seed, supervised):
     """grovet as a user runs it, in a folder laid out as a job's."""
     os.makedirs(os.path.join(work, "input"))
@@ -115,7 +126,8 @@ def test_many_clients(tmp):
             for name in names:
                 code, headers, data = server.request("GET", "/jobs/%s/files/%s" % (job, name))
                 check(code == 200 and without_dates(data) == without_dates(read(os.path.join(want, name))),
-                      "job %d: %s is the command line's" % (k, name))
+                      "job %d: %s is the command line's%s" % (k, name, first_difference(
+                          without_dates(data), without_dates(read(os.path.join(want, name))))))
         code, headers, archive = server.request("GET", "/jobs/%s/archive" % jobs[0][1])
         check(code == 200 and headers.get("Content-Type") == "application/gzip" and
               "attachment" in headers.get("Content-Disposition", ""), "the archive downloads")

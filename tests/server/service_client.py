@@ -30,8 +30,10 @@ def read(path):
 
 
 def without_dates(text):
-    """The text less the lines that carry the time of the run (the page's in a comment)."""
-    return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l)
+    """The text less the lines that carry the time of the run or the timing
+    the search was estimated to take, which the machine's load changes (the
+    page's in a comment)."""
+    return b"\n".join(l for l in text.split(b"\n") if b"# date:" not in l and b"# estimated search:" not in l)
 
 
 def address_space_limit_works(program):
