@@ -125,9 +125,9 @@ def test_many_clients(tmp):
             check(names == sorted(os.listdir(want)), "job %d has the command line's files: %s" % (k, names))
             for name in names:
                 code, headers, data = server.request("GET", "/jobs/%s/files/%s" % (job, name))
-                check(code == 200 and without_dates(data) == without_dates(read(os.path.join(want, name))),
-                      "job %d: %s is the command line's%s" % (k, name, first_difference(
-                          without_dates(data), without_dates(read(os.path.join(want, name))))))
+                got, wanted = without_dates(data), without_dates(read(os.path.join(want, name)))
+                check(code == 200 and got == wanted,
+                      "job %d: %s is the command line's%s" % (k, name, first_difference(got, wanted)))
         code, headers, archive = server.request("GET", "/jobs/%s/archive" % jobs[0][1])
         check(code == 200 and headers.get("Content-Type") == "application/gzip" and
               "attachment" in headers.get("Content-Disposition", ""), "the archive downloads")
